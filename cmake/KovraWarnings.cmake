@@ -1,0 +1,4 @@
+# Warnings for the project's own targets.
+function(kovra_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()

@@ -1,0 +1,56 @@
+#include "settings.h"
+
+#include <cstdlib>
+
+#include "diagnostics.h"
+#include "hex.h"
+
+namespace kovra::settings {
+namespace {
+
+// A text override is taken as it stands; an empty variable keeps the default.
+std::string textSetting(const char* name, const char* builtIn, size_t requiredLength = 0) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return builtIn;
+    if (requiredLength && std::string(value).size() != requiredLength) {
+        checkError(std::string(name) + " has the wrong length; the built-in value is used");
+        return builtIn;
+    }
+    return value;
+}
+
+// A key override is written in hex; anything that is not 16 bytes keeps the default.
+std::string keySetting(const char* name, const char* builtIn) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return builtIn;
+    std::string bytes;
+    if (!decodeHex(value, bytes) || bytes.size() != 16) {
+        checkError(std::string(name) + " is not 32 hex digits; the built-in value is used");
+        return builtIn;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+const std::string& tokenSalt() {
+    static const std::string value = textSetting("KOVRA_TOKEN_SALT", "Kv7mQ2pL9xR4tW8z", 16);
+    return value;
+}
+
+const std::string& passwordStoreKey() {
+    static const std::string value = keySetting("KOVRA_STORE_KEY", "KovraPwStore2026");
+    return value;
+}
+
+const std::string& cipherIV() {
+    static const std::string value = keySetting("KOVRA_STORE_IV", "kovra-cfb-iv-16b");
+    return value;
+}
+
+const std::string& cntvHost() {
+    static const std::string value = textSetting("KOVRA_CNTV_HOST", "vdn.live.cntv.cn");
+    return value;
+}
+
+}  // namespace kovra::settings

@@ -1,0 +1,23 @@
+// Values the core needs but does not fix itself: the token salt shared with the
+// media servers, the password store's key and IV, and the live service's host.
+// Each has a built-in default and an environment override (read once, at first
+// use). None of them is ever written to a log.
+#pragma once
+
+#include <string>
+
+namespace kovra::settings {
+
+// KOVRA_TOKEN_SALT: 16 characters put before a password when its token is made.
+const std::string& tokenSalt();
+
+// KOVRA_STORE_KEY (32 hex digits): the 16-byte AES-128 key of the password store.
+const std::string& passwordStoreKey();
+
+// KOVRA_STORE_IV (32 hex digits): the 16-byte CFB initialisation vector.
+const std::string& cipherIV();
+
+// KOVRA_CNTV_HOST: the live service's host, optionally "host:port".
+const std::string& cntvHost();
+
+}  // namespace kovra::settings
