@@ -1,0 +1,78 @@
+// Entry functions of the core's start and of its servers and passwords.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "client.h"
+#include "core_bridge_state.h"
+#include "entry_frame.h"
+#include "kovra_core.h"
+#include "password_manager.h"
+#include "server_manager.h"
+
+namespace {
+
+// Every missing folder on the way to `path`; failures are left to the open
+// that follows.
+void makeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0777);
+    if (!path.empty()) ::mkdir(path.c_str(), 0777);
+}
+
+}  // namespace
+
+extern "C" {
+
+void initKovra(const char* dataFolder, const char* tempFolder) {
+    using namespace kovra;
+    waitForCoreStart();
+    const std::string data = entryText(dataFolder);
+    const std::string temp = entryText(tempFolder);
+
+    Client& client = GetClientInstance();
+    makeFolders(data);
+    client.OpenDatabase(data + "/kovra.db");  // a store that cannot be opened ends the process
+    client.SetTemporaryFolder(temp + "/tmp");
+
+    coreBridgeState.serverDelegate.funcItem = sendServerLists;
+    coreBridgeState.rootFileManagerDelegate.funcItem = sendRootFileLists;
+    coreBridgeState.contentFileManagerDelegate.funcItem = sendContentFileLists;
+
+    ServerManagerStruct& manager = GetServerManager();  // restores the manual servers, silently
+    manager.reloadViewDelegate = &coreBridgeState.serverDelegate;
+    coreBridgeState.rootFileManager.reloadViewDelegate = &coreBridgeState.rootFileManagerDelegate;
+    coreBridgeState.contentFileManager.reloadViewDelegate =
+        &coreBridgeState.contentFileManagerDelegate;
+
+    manager.StartUDPListener();  // from here on discovery may report at any time
+}
+
+void callbackSignalHandlerAppendManuallyAddedServer(const char* ipAddress, int32_t port) {
+    using namespace kovra;
+    waitForCoreStart();
+    recovering("callback SignalHandler::appendManuallyAddedServer", [&] {
+        ServerItemStruct record;
+        record.ServerIP = entryText(ipAddress);
+        record.ServerPort = port;
+        GetServerManager().AppendManuallyAddedServerItem(record);
+    });
+}
+
+void callbackSignalHandlerRemoveManuallyAddedServer(int32_t index) {
+    using namespace kovra;
+    waitForCoreStart();
+    recovering("callback SignalHandler::removeManuallyAddedServer",
+               [&] { GetServerManager().RemoveManuallyAddedServerItemAtIndex(index); });
+}
+
+void callbackSignalHandlerSetPasswordForServer(const char* serverID, const char* password) {
+    using namespace kovra;
+    waitForCoreStart();
+    recovering("callback SignalHandler::setPasswordForServer", [&] {
+        GetPasswordManager().SetPasswordForServer(entryText(serverID), entryText(password));
+    });
+}
+
+}  // extern "C"
