@@ -20,3 +20,4 @@ fi
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+"$root/scripts/run-sanitizer-tests.sh"

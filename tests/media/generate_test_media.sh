@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Generates the test media with ffmpeg into OUTDIR (see KovraTestMedia.cmake
+# for the list). Files that exist from a run of this same script are kept.
+#   generate_test_media.sh OUTDIR          the test set
+#   generate_test_media.sh OUTDIR bench    the benchmark clip only
+set -euo pipefail
+out=${1:?usage: generate_test_media.sh OUTDIR [bench]}
+set_name=${2:-tests}
+mkdir -p "$out"
+
+# Regenerate everything when this script changed since the files were made.
+stamp="$out/.stamp-$set_name"
+sum=$(sha1sum "$0" | cut -d' ' -f1)
+if [ "$(cat "$stamp" 2>/dev/null || true)" != "$sum" ]; then
+  rm -f "$stamp"
+  regenerate=1
+else
+  regenerate=0
+fi
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+# produce NAME COMMAND...: runs COMMAND with $tmp as its output file, then moves
+# it into place, so that an interrupted run never leaves half a file.
+produce() {
+  local name=$1; shift
+  if [ "$regenerate" = 0 ] && [ -s "$out/$name" ]; then return; fi
+  tmp="$out/.tmp-$$-$name"
+  "$@"
+  mv -f "$tmp" "$out/$name"
+}
+
+# A clip: H.264 video of the test pattern with a 440 Hz AAC tone, faststart.
+clip() {  # seconds size
+  ff -f lavfi -i "testsrc=size=$2:rate=25:duration=$1" \
+     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$1" \
+     -map 0:v -map 1:a -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+     -c:a aac -b:a 64k -shortest -movflags +faststart -f mp4 "$tmp"
+}
+
+srt() {
+  cat > "$tmp" <<'SRT'
+1
+00:00:00,000 --> 00:00:04,000
+First subtitle
+
+2
+00:00:04,000 --> 00:00:09,000
+Second subtitle
+SRT
+}
+
+# Two audio tracks (440 Hz English, 880 Hz French) and one subtitle track.
+tracks() {
+  ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=10" \
+     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=10" \
+     -f lavfi -i "sine=frequency=880:sample_rate=44100:duration=10" \
+     -i "$out/subtitles.srt" \
+     -map 0:v -map 1:a -map 2:a -map 3:s \
+     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -c:s mov_text \
+     -metadata:s:a:0 language=eng -metadata:s:a:1 language=fre -metadata:s:s:0 language=eng \
+     -shortest -movflags +faststart -f mp4 "$tmp"
+}
+
+# Meta data tags, a title outside ASCII among them.
+tagged() {
+  ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=10" \
+     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=10" \
+     -map 0:v -map 1:a -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+     -c:a aac -b:a 64k -shortest \
+     -metadata title="Kovra Tagged Clip Ünïcode" -metadata artist="Kovra Test Artist" \
+     -metadata album="Kovra Test Album" -metadata genre="Test Genre" -metadata date="2021" \
+     -metadata description="Kovra test description" \
+     -metadata track="7" -movflags +faststart -f mp4 "$tmp"
+}
+
+# Alternate rows of white and black (lossless): every row pair differs
+# until a deinterlacer merges the fields.
+stripes() {
+  ff -f lavfi -i "color=c=black:size=160x120:rate=25:duration=30" \
+     -vf "geq=lum='if(mod(Y,2),16,235)':cb=128:cr=128" \
+     -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -g 25 -f mp4 "$tmp"
+}
+
+# A white square picture, for the logo overlay.
+logo() {
+  ff -f lavfi -i "color=c=white:size=32x32" -frames:v 1 -f image2 -c:v png "$tmp"
+}
+
+black() {  # seconds
+  ff -f lavfi -i "color=c=black:size=320x240:rate=25:duration=$1" \
+     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -movflags +faststart -f mp4 "$tmp"
+}
+
+m3u() {
+  printf '#EXTM3U\nclip_1s.mp4\nclip_2s.mp4\n' > "$tmp"
+}
+
+bench_clip() {
+  ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=10" \
+     -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
+     -map 0:v -map 1:a -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 \
+     -c:a aac -b:a 128k -shortest -movflags +faststart -f mp4 "$tmp"
+}
+
+case "$set_name" in
+  tests)
+    produce clip_1s.mp4 clip 1 320x240
+    produce clip_2s.mp4 clip 2 320x240
+    produce clip_long.mp4 clip 30 160x120
+    produce subtitles.srt srt
+    produce tracks.mp4 tracks
+    produce black_10s.mp4 black 10
+    produce two_clips.m3u m3u
+    produce tagged.mp4 tagged
+    produce stripes.mp4 stripes
+    produce logo.png logo
+    rm -f "$out/missing.mp4"
+    ;;
+  bench)
+    produce bench_1080p_10s.mp4 bench_clip
+    ;;
+  *)
+    echo "unknown set: $set_name" >&2
+    exit 2
+    ;;
+esac
+echo "$sum" > "$stamp"
