@@ -19,6 +19,15 @@ cmake --build "$root/build-asan" -j"$jobs" --target vlc_callbacks_holder_tests v
   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
   ctest -L '^vlc' -j"$jobs" --output-on-failure --timeout 600
 )
+# The player types with real windows on $DISPLAY: players and surfaces made
+# and destroyed while playing. The programs that open windows switch the leak
+# check off themselves (the X and OpenGL libraries keep blocks till exit).
+cmake --build "$root/build-asan" -j"$jobs" --target qmlav_player_tests
+(
+  cd "$root/build-asan"
+  export ASAN_OPTIONS=halt_on_error=1
+  ctest -L '^qmlav_player$' -j"$jobs" --output-on-failure --timeout 600
+)
 
 configure build-tsan thread
 cmake --build "$root/build-tsan" -j"$jobs" --target vlc_callbacks_holder_tests

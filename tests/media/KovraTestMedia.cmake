@@ -26,6 +26,13 @@
 #   stripes.mp4    30 s, 160x120, no audio, lossless rows alternating white and
 #                  black
 #   logo.png       32x32, white
+#   quadrants_640x360.mp4       30 s, no audio, lossless solid quadrants: red top
+#                               left, green top right, blue bottom left, white
+#                               bottom right
+#   quadrants_320x240_sar2.mp4  as quadrants_640x360.mp4, 320x240 with a sample
+#                               aspect ratio of 2:1 (shown as 640x240)
+#   moving_quadrants_640x360.mp4  30 s, as quadrants_640x360.mp4 with a moving
+#                               test pattern of 128x72 in the middle
 #   missing.mp4    never exists (a missing path)
 # The benchmark clip bench_1080p_10s.mp4 (1920x1080, 25 fps, 10 s, AAC) is made
 # by "generate_test_media.sh DIR bench"; the benchmarks do that themselves.

@@ -92,6 +92,29 @@ black() {  # seconds
      -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -movflags +faststart -f mp4 "$tmp"
 }
 
+# Four solid quadrants, lossless: red top left, green top right, blue bottom
+# left, white bottom right; with a sample aspect ratio of SAR:1.
+quadrants() {  # size sar
+  local w=${1%x*} h=${1#*x}
+  local q="size=$((w / 2))x$((h / 2)):rate=25:duration=30"
+  ff -f lavfi -i "color=c=red:$q" -f lavfi -i "color=c=lime:$q" \
+     -f lavfi -i "color=c=blue:$q" -f lavfi -i "color=c=white:$q" \
+     -filter_complex "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,setsar=$2" \
+     -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -g 25 -f mp4 "$tmp"
+}
+
+# The quadrants of quadrants_640x360.mp4 with a moving test pattern of
+# 128x72 in the middle, so that pictures taken while it plays differ; 30 s.
+moving_quadrants() {
+  local q="size=320x180:rate=25:duration=30"
+  ff -f lavfi -i "color=c=red:$q" -f lavfi -i "color=c=lime:$q" \
+     -f lavfi -i "color=c=blue:$q" -f lavfi -i "color=c=white:$q" \
+     -f lavfi -i "testsrc=size=128x72:rate=25:duration=30" \
+     -filter_complex "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack[q];[q][4]overlay=256:144" \
+     -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -g 25 -movflags +faststart \
+     -f mp4 "$tmp"
+}
+
 m3u() {
   printf '#EXTM3U\nclip_1s.mp4\nclip_2s.mp4\n' > "$tmp"
 }
@@ -115,6 +138,9 @@ case "$set_name" in
     produce tagged.mp4 tagged
     produce stripes.mp4 stripes
     produce logo.png logo
+    produce quadrants_640x360.mp4 quadrants 640x360 1
+    produce quadrants_320x240_sar2.mp4 quadrants 320x240 2
+    produce moving_quadrants_640x360.mp4 moving_quadrants
     rm -f "$out/missing.mp4"
     ;;
   bench)

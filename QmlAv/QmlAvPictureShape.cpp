@@ -1,0 +1,47 @@
+#include "QmlAvPictureShape.h"
+
+#include <vlc/vlc.h>
+
+#include "vlc_player_core.h"
+
+namespace {
+
+// The sample aspect ratio of the video track being shown (or of the first
+// video track); 1:1 when libVLC does not say.
+void readSampleAspect(libvlc_media_player_t* mp, QmlAvPictureShape& shape) {
+    libvlc_media_t* md = libvlc_media_player_get_media(mp);
+    if (!md) return;
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(md, &tracks);
+    const int current = libvlc_video_get_track(mp);
+    const libvlc_media_track_t* chosen = nullptr;
+    for (unsigned i = 0; i < count; ++i) {
+        const libvlc_media_track_t* track = tracks[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        if (!chosen || track->i_id == current) chosen = track;
+        if (track->i_id == current) break;
+    }
+    if (chosen && chosen->video->i_sar_num != 0 && chosen->video->i_sar_den != 0) {
+        shape.sarNum = chosen->video->i_sar_num;
+        shape.sarDen = chosen->video->i_sar_den;
+    }
+    if (tracks) libvlc_media_tracks_release(tracks, count);
+    libvlc_media_release(md);
+}
+
+}  // namespace
+
+QmlAvPictureShape readPictureShape(vlc::player_core& player) {
+    QmlAvPictureShape shape;
+    libvlc_media_player_t* mp = player.basic_player().get_mp();
+    if (!mp) return shape;
+    unsigned width = 0;
+    unsigned height = 0;
+    if (libvlc_video_get_size(mp, 0, &width, &height) != 0 || width == 0 || height == 0) {
+        return shape;
+    }
+    shape.width = width;
+    shape.height = height;
+    readSampleAspect(mp, shape);
+    return shape;
+}

@@ -1,0 +1,34 @@
+// The picture's own shape: its visible size and sample aspect ratio. libVLC 3
+// proposes the decoder's padded size to the memory output (640x360 comes as
+// 640x386) and scales the picture into it, so a frame's size says nothing
+// about the aspect ratio the picture is meant to be shown with.
+#ifndef KOVRA_QMLAVPICTURESHAPE_H
+#define KOVRA_QMLAVPICTURESHAPE_H
+
+namespace vlc {
+class player_core;
+}
+
+struct QmlAvPictureShape {
+    unsigned width = 0;  // visible size; 0 while unknown
+    unsigned height = 0;
+    unsigned sarNum = 1;  // sample aspect ratio
+    unsigned sarDen = 1;
+
+    bool isKnown() const { return width != 0 && height != 0 && sarNum != 0 && sarDen != 0; }
+    // The display aspect ratio; 0 while unknown.
+    double aspectRatio() const {
+        return isKnown() ? (double(width) * sarNum) / (double(height) * sarDen) : 0.0;
+    }
+    bool operator==(const QmlAvPictureShape& o) const {
+        return width == o.width && height == o.height && sarNum == o.sarNum && sarDen == o.sarDen;
+    }
+    bool operator!=(const QmlAvPictureShape& o) const { return !(*this == o); }
+};
+
+// GUI thread only: asks the player's libVLC media player, which must never be
+// called from libVLC's video threads. Unknown while the player has no video
+// output.
+QmlAvPictureShape readPictureShape(vlc::player_core& player);
+
+#endif  // KOVRA_QMLAVPICTURESHAPE_H

@@ -1,0 +1,363 @@
+// The player types end to end, in a real window drawn with OpenGL:
+//
+// 1. CPU time of playing the generated 1080p, 10-second clip (audio off)
+//    through AvPlayer into an AvVideoSurface, beside libVLC playing it into
+//    its own dummy video output. Playback runs in real time, so compare the
+//    CPU columns; their ratio is the cost of our path, upload and drawing
+//    included (with Mesa's llvmpipe the drawing is done by the processor).
+// 2. Time from writing mrl (the clip over HTTP from the test media server
+//    on 127.0.0.1) to the first frame drawn in the window, beside libVLC's
+//    own time from play to its first frame callback on the same address.
+//
+// Needs an X display ($DISPLAY); the render loop is Qt's choice unless
+// QSG_RENDER_LOOP names one. The clip is generated with ffmpeg on the first
+// run. Compare medians; on a busy machine add
+// --benchmark_enable_random_interleaving=true.
+#include <benchmark/benchmark.h>
+#include <vlc/vlc.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+#include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "QmlAvConfig.h"
+#include "QmlAvModule.h"
+#include "QmlAvPlayerProxy.h"
+#include "QmlAvVideoSurface.h"
+#include "test_media.h"
+#include "test_media_server.h"
+
+namespace {
+
+constexpr int kTimeoutMs = 120000;
+
+const std::string& clipPath() {
+    static const std::string path = [] {
+        const std::string command = std::string("bash '") + KOVRA_TEST_MEDIA_SCRIPT + "' '" +
+                                    kovra::test::media_dir() + "' bench";
+        if (std::system(command.c_str()) != 0) std::abort();
+        return kovra::test::media_path("bench_1080p_10s.mp4");
+    }();
+    return path;
+}
+
+kovra::test::TestMediaServer& server() {
+    static kovra::test::TestMediaServer* s = [] {
+        auto* created = new kovra::test::TestMediaServer;
+        created->addPlaybackFile("bench", clipPath());
+        created->start();
+        return created;
+    }();
+    return *s;
+}
+
+std::string clipAddress() { return server().baseUrl() + "/localshare/v1/playback/bench?token="; }
+
+// A window with a player and a surface filling it, as the player screen
+// has them.
+class PlayerWindow {
+public:
+    PlayerWindow() {
+        m_window.setColor(Qt::magenta);
+        m_window.resize(960, 540);
+        QQmlComponent component(&m_engine);
+        component.setData(
+            "import QtQuick 2.0; import QmlAv 0.1; Item { property alias player: p; "
+            "property alias surface: s; AvPlayer { id: p } "
+            "AvVideoSurface { id: s; anchors.fill: parent; source: p } }",
+            QUrl());
+        m_scene.reset(qobject_cast<QQuickItem*>(component.create()));
+        m_scene->setParentItem(m_window.contentItem());
+        m_scene->setSize(QSizeF(960, 540));
+        player = qvariant_cast<QmlAvPlayerProxy*>(m_scene->property("player"));
+        surface = qvariant_cast<QmlAvVideoSurface*>(m_scene->property("surface"));
+        m_window.show();
+        QElapsedTimer deadline;
+        deadline.start();
+        while (!m_window.isExposed() && deadline.elapsed() < kTimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ~PlayerWindow() { m_scene.reset(); }
+
+    QQuickWindow& window() { return m_window; }
+
+    QmlAvPlayerProxy* player = nullptr;
+    QmlAvVideoSurface* surface = nullptr;
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+    std::unique_ptr<QQuickItem> m_scene;
+};
+
+// Runs the event loop until `done` is emitted; false at the time-out.
+template <typename Signal>
+bool runUntil(const typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal done) {
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(sender, done, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return finished;
+}
+
+void BM_PlayThroughAvPlayerAndSurface(benchmark::State& state) {
+    clipPath();
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(clipPath())).toString();
+    for (auto _ : state) {
+        PlayerWindow w;
+        w.player->playlist()->addWithOptions(url, {QStringLiteral(":no-audio")});
+        w.player->playlist()->play();
+        if (!runUntil(w.player, &QmlAvPlayerProxy::mediaPlayerEndReached))
+            state.SkipWithError("playback did not end");
+    }
+}
+
+// libVLC alone: its own dummy video output, no window, no Qt.
+class EndWatch {
+public:
+    static void onEvent(const libvlc_event_t*, void* self) {
+        auto* watch = static_cast<EndWatch*>(self);
+        std::lock_guard<std::mutex> lock(watch->m_mutex);
+        watch->m_ended = true;
+        watch->m_changed.notify_all();
+    }
+    bool wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kTimeoutMs),
+                                  [this] { return m_ended; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_ended = false;  // guarded by m_mutex
+};
+
+libvlc_instance_t* newInstance(const std::vector<QByteArray>& extra) {
+    std::vector<QByteArray> arguments;
+    for (const QByteArray& a : QmlAvConfig::instance().instanceArguments()) arguments.push_back(a);
+    for (const QByteArray& a : extra) arguments.push_back(a);
+    std::vector<const char*> argv;
+    for (const QByteArray& a : arguments) argv.push_back(a.constData());
+    return libvlc_new(static_cast<int>(argv.size()), argv.data());
+}
+
+void BM_PlayIntoLibvlcDummyOutput(benchmark::State& state) {
+    clipPath();
+    libvlc_instance_t* instance = newInstance({"--vout=dummy"});
+    for (auto _ : state) {
+        EndWatch end;
+        libvlc_media_t* media = libvlc_media_new_path(instance, clipPath().c_str());
+        libvlc_media_add_option(media, ":no-audio");
+        libvlc_media_player_t* mp = libvlc_media_player_new_from_media(media);
+        libvlc_media_release(media);
+        libvlc_event_manager_t* events = libvlc_media_player_event_manager(mp);
+        libvlc_event_attach(events, libvlc_MediaPlayerEndReached, &EndWatch::onEvent, &end);
+        libvlc_event_attach(events, libvlc_MediaPlayerEncounteredError, &EndWatch::onEvent, &end);
+        libvlc_media_player_play(mp);
+        if (!end.wait()) state.SkipWithError("playback did not end");
+        libvlc_event_detach(events, libvlc_MediaPlayerEndReached, &EndWatch::onEvent, &end);
+        libvlc_event_detach(events, libvlc_MediaPlayerEncounteredError, &EndWatch::onEvent, &end);
+        libvlc_media_player_stop(mp);
+        libvlc_media_player_release(mp);
+    }
+    libvlc_release(instance);
+}
+
+// Swaps of the window after a synchronisation that found a frame in the
+// surface: the first of them put the first picture on the screen.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QQuickWindow* window, QmlAvVideoSurface* surface) {
+        // Both on the render thread (the GUI thread in the basic loop); the
+        // GUI thread is blocked while the scene synchronises.
+        connect(
+            window, &QQuickWindow::beforeSynchronizing, this,
+            [this, surface] {
+                if (surface->currentFrame()) m_synced = true;
+            },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_synced && !m_drawn.exchange(true)) m_elapsed = m_clock.nsecsElapsed();
+            },
+            Qt::DirectConnection);
+    }
+    void start() { m_clock.start(); }
+    bool drawn() const { return m_drawn; }
+    double seconds() const { return static_cast<double>(m_elapsed) / 1e9; }
+
+private:
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_synced{false};
+    std::atomic<bool> m_drawn{false};
+    std::atomic<qint64> m_elapsed{0};
+};
+
+void BM_MrlToFirstFrameDrawn(benchmark::State& state) {
+    const QString address = QString::fromStdString(clipAddress());
+    for (auto _ : state) {
+        PlayerWindow w;
+        FirstFrameWatch watch(&w.window(), w.surface);
+        QElapsedTimer deadline;
+        deadline.start();
+        watch.start();
+        w.player->setProperty("mrl", address);
+        while (!watch.drawn() && deadline.elapsed() < kTimeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!watch.drawn()) {
+            state.SkipWithError("no frame drawn");
+            break;
+        }
+        state.SetIterationTime(watch.seconds());
+        w.player->stop();
+    }
+}
+
+// libVLC alone, into memory: the time from play to the first display
+// callback.
+class FirstDisplay {
+public:
+    static unsigned format(void** self, char* chroma, unsigned* width, unsigned* height,
+                           unsigned* pitches, unsigned* lines) {
+        auto* me = static_cast<FirstDisplay*>(*self);
+        std::memcpy(chroma, "I420", 4);
+        const unsigned w = (*width + 1) & ~1u, h = (*height + 1) & ~1u;
+        pitches[0] = (w + 3) & ~3u;
+        pitches[1] = pitches[2] = (w / 2 + 3) & ~3u;
+        lines[0] = h;
+        lines[1] = lines[2] = h / 2;
+        me->m_sizes[0] = size_t(pitches[0]) * lines[0];
+        me->m_sizes[1] = size_t(pitches[1]) * lines[1];
+        me->m_buffer.resize(me->m_sizes[0] + 2 * me->m_sizes[1]);
+        return 1;
+    }
+    static void* lock(void* self, void** planes) {
+        auto* me = static_cast<FirstDisplay*>(self);
+        unsigned char* data = me->m_buffer.data();
+        planes[0] = data;
+        planes[1] = data + me->m_sizes[0];
+        planes[2] = data + me->m_sizes[0] + me->m_sizes[1];
+        return nullptr;
+    }
+    static void display(void* self, void*) {
+        auto* me = static_cast<FirstDisplay*>(self);
+        std::lock_guard<std::mutex> guard(me->m_mutex);
+        if (me->m_shown) return;
+        me->m_shown = true;
+        me->m_elapsed = std::chrono::steady_clock::now() - me->m_start;
+        me->m_changed.notify_all();
+    }
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    bool wait() {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        return m_changed.wait_for(guard, std::chrono::milliseconds(kTimeoutMs),
+                                  [this] { return m_shown; });
+    }
+    double seconds() const { return std::chrono::duration<double>(m_elapsed).count(); }
+
+private:
+    std::vector<unsigned char> m_buffer;
+    size_t m_sizes[2] = {0, 0};
+    std::chrono::steady_clock::time_point m_start;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_shown = false;                             // guarded by m_mutex
+    std::chrono::steady_clock::duration m_elapsed{};  // guarded by m_mutex
+};
+
+void BM_LibvlcPlayToFirstFrameCallback(benchmark::State& state) {
+    const std::string address = clipAddress();
+    libvlc_instance_t* instance = QmlAvConfig::instance().acquireInstance();
+    for (auto _ : state) {
+        FirstDisplay first;
+        libvlc_media_t* media = libvlc_media_new_location(instance, address.c_str());
+        libvlc_media_player_t* mp = libvlc_media_player_new_from_media(media);
+        libvlc_media_release(media);
+        libvlc_video_set_callbacks(mp, &FirstDisplay::lock, nullptr, &FirstDisplay::display,
+                                   &first);
+        libvlc_video_set_format_callbacks(mp, &FirstDisplay::format, nullptr);
+        first.start();
+        libvlc_media_player_play(mp);
+        const bool shown = first.wait();
+        libvlc_media_player_stop(mp);
+        libvlc_media_player_release(mp);
+        if (!shown) {
+            state.SkipWithError("no frame callback");
+            break;
+        }
+        state.SetIterationTime(first.seconds());
+    }
+    QmlAvConfig::instance().releaseInstance(instance);
+}
+
+BENCHMARK(BM_PlayThroughAvPlayerAndSurface)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayIntoLibvlcDummyOutput)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MrlToFirstFrameDrawn)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibvlcPlayToFirstFrameCallback)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Never the software backend nor the RHI path.
+    qunsetenv("QT_QUICK_BACKEND");
+    qunsetenv("QSG_RHI");
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    registerQmlAvModule();
+    QmlAvConfig& config = QmlAvConfig::instance();
+    config.setAdjustFilterEnabled(true);
+    config.setMarqueeFilterEnabled(true);
+    config.setLogoFilterEnabled(true);
+    config.setVerboseLogging(false);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
