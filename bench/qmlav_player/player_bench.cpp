@@ -48,20 +48,10 @@ namespace {
 
 constexpr int kTimeoutMs = 120000;
 
-const std::string& clipPath() {
-    static const std::string path = [] {
-        const std::string command = std::string("bash '") + KOVRA_TEST_MEDIA_SCRIPT + "' '" +
-                                    kovra::test::media_dir() + "' bench";
-        if (std::system(command.c_str()) != 0) std::abort();
-        return kovra::test::media_path("bench_1080p_10s.mp4");
-    }();
-    return path;
-}
-
 kovra::test::TestMediaServer& server() {
     static kovra::test::TestMediaServer* s = [] {
         auto* created = new kovra::test::TestMediaServer;
-        created->addPlaybackFile("bench", clipPath());
+        created->addPlaybackFile("bench", kovra::test::bench_clip_path());
         created->start();
         return created;
     }();
@@ -122,8 +112,8 @@ bool runUntil(const typename QtPrivate::FunctionPointer<Signal>::Object* sender,
 }
 
 void BM_PlayThroughAvPlayerAndSurface(benchmark::State& state) {
-    clipPath();
-    const QString url = QUrl::fromLocalFile(QString::fromStdString(clipPath())).toString();
+    const QString url =
+        QUrl::fromLocalFile(QString::fromStdString(kovra::test::bench_clip_path())).toString();
     for (auto _ : state) {
         PlayerWindow w;
         w.player->playlist()->addWithOptions(url, {QStringLiteral(":no-audio")});
@@ -164,11 +154,12 @@ libvlc_instance_t* newInstance(const std::vector<QByteArray>& extra) {
 }
 
 void BM_PlayIntoLibvlcDummyOutput(benchmark::State& state) {
-    clipPath();
+    kovra::test::bench_clip_path();
     libvlc_instance_t* instance = newInstance({"--vout=dummy"});
     for (auto _ : state) {
         EndWatch end;
-        libvlc_media_t* media = libvlc_media_new_path(instance, clipPath().c_str());
+        libvlc_media_t* media =
+            libvlc_media_new_path(instance, kovra::test::bench_clip_path().c_str());
         libvlc_media_add_option(media, ":no-audio");
         libvlc_media_player_t* mp = libvlc_media_player_new_from_media(media);
         libvlc_media_release(media);

@@ -26,16 +26,6 @@
 
 namespace {
 
-const std::string& clip_path() {
-    static const std::string path = [] {
-        const std::string command = std::string("bash '") + KOVRA_TEST_MEDIA_SCRIPT + "' '" +
-                                    kovra::test::media_dir() + "' bench";
-        if (std::system(command.c_str()) != 0) std::abort();
-        return kovra::test::media_path("bench_1080p_10s.mp4");
-    }();
-    return path;
-}
-
 // Waits for the end of playback (or an error) of one media player.
 class end_watch : public vlc::media_player_events_callback {
 public:
@@ -104,7 +94,7 @@ void play_to_end(libvlc_instance_t* instance, i420_buffers* buffers, benchmark::
     player.open(instance);
     player.add_callback(&end);
     if (buffers) buffers->open(player.basic_player());
-    player.add_media(clip_path().c_str(), 1, kNoAudio, 0, nullptr, true);
+    player.add_media(kovra::test::bench_clip_path().c_str(), 1, kNoAudio, 0, nullptr, true);
     player.play();
     if (!end.wait()) state.SkipWithError("playback did not end");
     player.remove_callback(&end);
@@ -113,7 +103,7 @@ void play_to_end(libvlc_instance_t* instance, i420_buffers* buffers, benchmark::
 }
 
 void BM_DecodeThroughMemoryCallbacks(benchmark::State& state) {
-    clip_path();
+    kovra::test::bench_clip_path();
     libvlc_instance_t* instance = QmlAvConfig::instance().acquireInstance();
     long frames = 0;
     for (auto _ : state) {
@@ -127,7 +117,7 @@ void BM_DecodeThroughMemoryCallbacks(benchmark::State& state) {
 }
 
 void BM_DecodeIntoLibvlcDummyOutput(benchmark::State& state) {
-    clip_path();
+    kovra::test::bench_clip_path();
     // The program's arguments, with libVLC's own dummy video output.
     std::vector<QByteArray> arguments;
     for (const QByteArray& a : QmlAvConfig::instance().instanceArguments()) arguments.push_back(a);

@@ -12,19 +12,6 @@
 
 namespace kovra::test {
 
-void configurePlayback() {
-    QmlAvConfig& config = QmlAvConfig::instance();
-    config.setAdjustFilterEnabled(true);
-    config.setMarqueeFilterEnabled(true);
-    config.setLogoFilterEnabled(true);
-    config.setVerboseLogging(false);
-}
-
-QString mediaUrl(const QString& name) {
-    const QString path = QString::fromStdString(media_path(name.toStdString()));
-    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-}
-
 unsigned FrameSink::on_format(char* chroma, unsigned* width, unsigned* height, unsigned* pitches,
                               unsigned* lines) {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -22,21 +22,11 @@
 #include "QmlAvPlayerHolder.h"
 #include "QmlAvPlaylist.h"
 #include "QmlAvVideo.h"
+#include "playback_test_support.h"
 #include "vlc_player.h"
 #include "vlc_vmem_wrapper.h"
 
 namespace kovra::test {
-
-// Generous, for a loaded machine running the suite in parallel; tests wait
-// on conditions, never on time.
-constexpr int kTimeoutMs = 60000;
-
-// Starts the shared libVLC instance with the filters the program asks for
-// (adjust, marquee, logo). Call before the first player is made.
-void configurePlayback();
-
-// The location (file:// URL) of a generated test clip.
-QString mediaUrl(const QString& name);
 
 // I420 frames into memory. Keeps a little about the last displayed frame.
 class FrameSink : public vlc::basic_vmem_wrapper {

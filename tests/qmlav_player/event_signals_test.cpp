@@ -18,7 +18,7 @@
 #include "QmlAvMediaListPlayerProxy.h"
 #include "QmlAvPlayer.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 #include "signal_recorder.h"
 
 namespace kovra::test {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "player_test_support.h"
+#include "playback_test_support.h"
 
 namespace kovra::test {
 

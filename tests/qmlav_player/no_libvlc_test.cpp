@@ -19,7 +19,7 @@
 #include "QmlAvPlayer.h"
 #include "gl_window_support.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 #include "signal_recorder.h"
 
 namespace kovra::test {

@@ -17,7 +17,7 @@
 #include "QmlAvVideoSurface.h"
 #include "gl_window_support.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 
 namespace kovra::test {
 namespace {

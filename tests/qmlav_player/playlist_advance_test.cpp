@@ -16,7 +16,7 @@
 #include "QmlAvMediaListPlayer.h"
 #include "QmlAvPlayer.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 #include "signal_recorder.h"
 #include "test_media.h"
 #include "test_media_server.h"

@@ -12,7 +12,7 @@
 
 #include "QmlAvModule.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 #include "test_media.h"
 
 class QmlAvQuickTestSetup : public QObject {

@@ -16,7 +16,7 @@
 #include "QmlAvVideoSurface.h"
 #include "gl_window_support.h"
 #include "player_test_main.h"
-#include "player_test_support.h"
+#include "playback_test_support.h"
 #include "test_media.h"
 #include "test_media_server.h"
 

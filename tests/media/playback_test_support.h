@@ -1,7 +1,7 @@
-// Helpers for the tests of the player types: waiting on conditions, the
+// Helpers for the tests that play media: waiting on conditions, the
 // program's playback settings, and generated media by location.
-#ifndef KOVRA_TESTS_QMLAV_PLAYER_TEST_SUPPORT_H
-#define KOVRA_TESTS_QMLAV_PLAYER_TEST_SUPPORT_H
+#ifndef KOVRA_TESTS_MEDIA_PLAYBACK_TEST_SUPPORT_H
+#define KOVRA_TESTS_MEDIA_PLAYBACK_TEST_SUPPORT_H
 
 #include <QString>
 #include <QtTest/QTest>
@@ -28,4 +28,4 @@ QString mediaUrl(const QString& name);
 
 }  // namespace kovra::test
 
-#endif  // KOVRA_TESTS_QMLAV_PLAYER_TEST_SUPPORT_H
+#endif  // KOVRA_TESTS_MEDIA_PLAYBACK_TEST_SUPPORT_H

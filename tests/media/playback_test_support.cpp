@@ -1,4 +1,4 @@
-#include "player_test_support.h"
+#include "playback_test_support.h"
 
 #include <QUrl>
 
