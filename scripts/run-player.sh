@@ -8,5 +8,5 @@ build=${KOVRA_BUILD_DIR:-$root/build}
 if [ -x "$build/app/kovra" ]; then
   exec "$build/app/kovra" "$@"
 fi
-echo "Built the core library, the live-channel resolver and the playback components."
+echo "Built the core library, the live-channel resolver and the QmlAv playback module."
 echo "The player window (app shell) is not built yet, so there is nothing to start."
