@@ -55,6 +55,23 @@ void BM_BareJsonParse(benchmark::State& state) {
 }
 BENCHMARK(BM_BareJsonParse);
 
+// Absorbs the messages in turn, from `first` on, and reports the cost of one
+// beside a bare JSON parse of the first message.
+void absorbInTurn(benchmark::State& state, ServerManagerStruct& manager,
+                  const std::vector<kovra::serverMessageStruct>& messages, size_t first) {
+    const double bare = bareParseNanoseconds(messages[0].message);
+    size_t next = first;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        manager.absorbAnnouncement(messages[next]);
+        next = (next + 1) % messages.size();
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["bare_parse_ns"] = bare;
+    state.counters["x_bare_parse"] = spent.count() / static_cast<double>(state.iterations()) / bare;
+}
+
 // Every announcement changes a known server: read, merge, report, serialise.
 // Without `serialise`, the same without a delegate: read and merge alone.
 void absorbChanged(benchmark::State& state, bool serialise) {
@@ -68,17 +85,7 @@ void absorbChanged(benchmark::State& state, bool serialise) {
     for (int server = 0; server < knownServers; ++server)
         manager.absorbAnnouncement(messages[server]);
 
-    const double bare = bareParseNanoseconds(messages[0].message);
-    size_t next = knownServers;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        manager.absorbAnnouncement(messages[next]);
-        next = (next + 1) % messages.size();
-    }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bare_parse_ns"] = bare;
-    state.counters["x_bare_parse"] = spent.count() / static_cast<double>(state.iterations()) / bare;
+    absorbInTurn(state, manager, messages, knownServers);
     benchmark::DoNotOptimize(delegate.bytes);
 }
 
@@ -100,17 +107,7 @@ void BM_AbsorbRepeatedAnnouncement(benchmark::State& state) {
         messages.push_back({announcement(server, 0), "192.168.1.20"});
     for (const auto& message : messages) manager.absorbAnnouncement(message);
 
-    const double bare = bareParseNanoseconds(messages[0].message);
-    size_t next = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        manager.absorbAnnouncement(messages[next]);
-        next = (next + 1) % messages.size();
-    }
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    state.SetItemsProcessed(state.iterations());
-    state.counters["bare_parse_ns"] = bare;
-    state.counters["x_bare_parse"] = spent.count() / static_cast<double>(state.iterations()) / bare;
+    absorbInTurn(state, manager, messages, 0);
 }
 BENCHMARK(BM_AbsorbRepeatedAnnouncement);
 
