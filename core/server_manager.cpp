@@ -11,6 +11,8 @@
 #include "announcement_checks.h"
 #include "client.h"
 #include "diagnostics.h"
+#include "entry_frame.h"
+#include "settings.h"
 
 namespace kovra {
 namespace {
@@ -27,8 +29,11 @@ bool isTransientReadError(int code) {
 
 ServerManagerStruct& GetServerManager() {
     // Never freed: its threads run until the process ends.
-    static ServerManagerStruct* manager =
-        new ServerManagerStruct(DiscoverySettings{}, GetClientInstance().db);
+    static ServerManagerStruct* manager = [] {
+        DiscoverySettings discovery;
+        discovery.port = settings::discoveryPort();
+        return new ServerManagerStruct(discovery, GetClientInstance().db);
+    }();
     return *manager;
 }
 
@@ -121,14 +126,13 @@ void ServerManagerStruct::udpReadLoop() {
             writeOutputLine(std::string(broadcastError) + "sender is not an IPv4 address");
             continue;
         }
-        if (!isLocalNetworkSender(sender.sin_addr)) {
-            writeOutputLine(std::string(broadcastError) + "sender " + senderText +
-                            " is not on the local network");
-            continue;
-        }
-        if (!announcementQueue->Push(
-                {std::string(buffer.data(), static_cast<size_t>(received)), senderText}))
-            break;
+        // A failed copy (no memory) costs this datagram only.
+        bool queued = true;
+        recovering("udpReadLoop", [&] {
+            queued = announcementQueue->Push(
+                {std::string(buffer.data(), static_cast<size_t>(received)), senderText});
+        });
+        if (!queued) break;
     }
     announcementQueue->Close();
     writeOutputLine("udp listener stoped");
@@ -144,12 +148,14 @@ void ServerManagerStruct::discoveryLoop() {
         if (now >= nextTick) {
             nextTick += settings.tickPeriod;
             if (nextTick <= now) nextTick = now + settings.tickPeriod;  // missed ticks are dropped
-            ageServers();
+            // A throwing report handler or a failed allocation costs this
+            // tick, not discovery.
+            recovering("discoveryLoop", [this] { ageServers(); });
             continue;
         }
         switch (announcementQueue->PopUntil(nextTick, element)) {
             case AnnouncementQueue::PopResult::Element:
-                absorbAnnouncement(element);
+                recovering("discoveryLoop", [this, &element] { absorbAnnouncement(element); });
                 break;
             case AnnouncementQueue::PopResult::Timeout:
                 break;
@@ -161,6 +167,14 @@ void ServerManagerStruct::discoveryLoop() {
 }
 
 void ServerManagerStruct::absorbAnnouncement(const serverMessageStruct& element) {
+    // Discovery is for the local network: anything else is not a server of ours.
+    in_addr senderAddress{};
+    if (element.address.find('\0') != std::string::npos ||
+        inet_pton(AF_INET, element.address.c_str(), &senderAddress) != 1 ||
+        !isLocalNetworkSender(senderAddress)) {
+        writeOutputLine(std::string(broadcastError) + "sender is not on the local network");
+        return;
+    }
     ServerItemStruct record;
     record.ServerIP = element.address;
     record.Life = freshLife;
@@ -193,9 +207,19 @@ void ServerManagerStruct::absorbAnnouncement(const serverMessageStruct& element)
                 changed = true;
             }
         } else if (ServerArray.data && ServerArray.data->size() >= maxDiscoveredServers) {
-            writeOutputLine(std::string(udpWarning) + "server list full (" +
-                            std::to_string(maxDiscoveredServers) +
-                            " servers): announcement of a new server dropped");
+            // Expired records would otherwise hold the list full for good.
+            const int32_t stale = oldestExpiredIndex();
+            if (stale < 0) {
+                writeOutputLine(std::string(udpWarning) + "server list full (" +
+                                std::to_string(maxDiscoveredServers) +
+                                " servers): announcement of a new server dropped");
+            } else {
+                ServerItemStruct& replaced = (*ServerArray.data)[static_cast<size_t>(stale)];
+                serverInfoCache.erase(replaced.ServerID);
+                serverInfoCache[id] = element.message;
+                replaced = std::move(record);
+                changed = true;
+            }
         } else {
             serverInfoCache[id] = element.message;
             if (!ServerArray.data) ServerArray.data.emplace();
@@ -204,6 +228,22 @@ void ServerManagerStruct::absorbAnnouncement(const serverMessageStruct& element)
         }
     }
     if (changed) reloadView();
+}
+
+int32_t ServerManagerStruct::oldestExpiredIndex() const {
+    int32_t oldest = -1;
+    int32_t oldestLife = 0;
+    for (size_t i = 0; i < ServerArray.data->size(); ++i) {
+        const ServerItemStruct& server = (*ServerArray.data)[i];
+        auto cached = serverInfoCache.find(server.ServerID);
+        if (cached == serverInfoCache.end() || !cached->second.empty()) continue;
+        // The lowest Life expired first; among equals, the earlier record.
+        if (oldest < 0 || server.Life < oldestLife) {
+            oldest = static_cast<int32_t>(i);
+            oldestLife = server.Life;
+        }
+    }
+    return oldest;
 }
 
 void ServerManagerStruct::ageServers() {

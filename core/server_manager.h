@@ -39,8 +39,9 @@ struct ServerManagerStruct : reloadViewStruct {
     static constexpr size_t datagramSize = 1024;
     static constexpr int32_t freshLife = 3;
     static constexpr int32_t lowestLife = -21;
-    // Beyond this many discovered servers, new IDs are dropped, so a flood of
-    // forged announcements cannot grow the list without end.
+    // Beyond this many discovered servers, a new ID takes the place of the
+    // record that expired first, or is dropped when none has expired, so a
+    // flood of forged announcements cannot grow the list without end.
     static constexpr size_t maxDiscoveredServers = 512;
 
     // Creates the manager and restores the manually added servers from `db`
@@ -67,7 +68,8 @@ struct ServerManagerStruct : reloadViewStruct {
     void RemoveManuallyAddedServerItemAtIndex(int32_t index);
 
     // The discovery loop's two steps, callable on their own: merge one
-    // announcement, and age the discovered servers by one tick. Each reports
+    // announcement (dropped with a line unless its sender is on the local
+    // network), and age the discovered servers by one tick. Each reports
     // when the lists changed.
     void absorbAnnouncement(const serverMessageStruct& element);
     void ageServers();
@@ -84,6 +86,9 @@ struct ServerManagerStruct : reloadViewStruct {
     std::mutex serverListLock;
 
 private:
+    // The expired record of ServerArray (which holds records) with the
+    // lowest Life, or -1; under serverListLock.
+    int32_t oldestExpiredIndex() const;
     void udpReadLoop();
     void discoveryLoop();
 
@@ -95,7 +100,8 @@ private:
     std::atomic<bool> stopping{false};  // set only by the destructor
 };
 
-// The core's manager on port 25278 with a 2-second tick; the first call
+// The core's manager on the discovery port (25278 unless KOVRA_DISCOVERY_PORT
+// says otherwise) with a 2-second tick; the first call
 // creates it, restoring the manual servers from the Client's database.
 ServerManagerStruct& GetServerManager();
 

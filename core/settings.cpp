@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "diagnostics.h"
@@ -31,6 +32,20 @@ std::string keySetting(const char* name, const char* builtIn) {
     return bytes;
 }
 
+// A port override is a decimal number from 1 to 65535; anything else keeps the default.
+uint16_t portSetting(const char* name, uint16_t builtIn) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return builtIn;
+    char* end = nullptr;
+    errno = 0;
+    const long port = std::strtol(value, &end, 10);
+    if (errno != 0 || *end != '\0' || port < 1 || port > 65535) {
+        checkError(std::string(name) + " is not a port number; the built-in value is used");
+        return builtIn;
+    }
+    return static_cast<uint16_t>(port);
+}
+
 }  // namespace
 
 const std::string& tokenSalt() {
@@ -50,6 +65,17 @@ const std::string& cipherIV() {
 
 const std::string& cntvHost() {
     static const std::string value = textSetting("KOVRA_CNTV_HOST", "vdn.live.cntv.cn");
+    return value;
+}
+
+uint16_t discoveryPort() {
+    static const uint16_t value = portSetting("KOVRA_DISCOVERY_PORT", 25278);
+    return value;
+}
+
+const std::string& updateManifestUrl() {
+    static const std::string value = textSetting(
+        "KOVRA_UPDATE_URL", "https://" KOVRA_PRODUCT_WEB_HOST "/version/kovra/windows/player.json");
     return value;
 }
 

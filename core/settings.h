@@ -4,6 +4,7 @@
 // use). None of them is ever written to a log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kovra::settings {
@@ -19,5 +20,12 @@ const std::string& cipherIV();
 
 // KOVRA_CNTV_HOST: the live service's host, optionally "host:port".
 const std::string& cntvHost();
+
+// KOVRA_DISCOVERY_PORT: the UDP port the servers announce themselves to.
+uint16_t discoveryPort();
+
+// KOVRA_UPDATE_URL: the update manifest's full address, used as given. The
+// default is https on the product's web host (a build setting).
+const std::string& updateManifestUrl();
 
 }  // namespace kovra::settings
