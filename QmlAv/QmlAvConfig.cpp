@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "vlc_log.h"
+
 namespace {
 
 struct TrustedOption {
@@ -59,6 +61,8 @@ libvlc_instance_t* QmlAvConfig::acquireInstance() {
     argv.reserve(static_cast<std::size_t>(arguments.size()));
     for (const QByteArray& argument : arguments) argv.push_back(argument.constData());
     m_instance = m_create(static_cast<int>(argv.size()), argv.data());
+    // libVLC's lines quote playback addresses, which carry the access token.
+    vlc::install_redacting_log(m_instance, m_verboseLogging);
     // Counted also when it failed; the next acquisition finds no instance
     // and tries again.
     m_useCount = 1;

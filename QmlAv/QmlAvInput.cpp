@@ -23,6 +23,8 @@ uint QmlAvInput::state() const { return static_cast<uint>(m_player.basic_player(
 double QmlAvInput::position() const { return m_player.playback().get_position(); }
 
 void QmlAvInput::setPosition(double position) {
+    // Also false for NaN, so only numbers from 0 to 1 get through.
+    if (!(position >= 0.0 && position <= 1.0)) return;
     float value = 0.0f;
     if (QmlAvNumbers::toFloat(position, &value)) m_player.playback().set_position(value);
 }

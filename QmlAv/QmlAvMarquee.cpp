@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include "QmlAvOverlayPosition.h"
+#include "vlc_string.h"
 
 QmlAvMarquee::QmlAvMarquee(vlc::playlist_player_core& player)
     : QObject(nullptr), m_player(player) {}
@@ -24,11 +25,8 @@ void QmlAvMarquee::disable() { setOption(libvlc_marquee_Enable, 0); }
 QString QmlAvMarquee::text() const {
     libvlc_media_player_t* mp = m_player.basic_player().get_mp();
     if (!mp) return QString();
-    char* text = libvlc_video_get_marquee_string(mp, libvlc_marquee_Text);
-    if (!text) return QString();
-    const QString result = QString::fromUtf8(text);
-    libvlc_free(text);
-    return result;
+    return QString::fromStdString(
+        vlc::take_libvlc_string(libvlc_video_get_marquee_string(mp, libvlc_marquee_Text)));
 }
 
 void QmlAvMarquee::setText(const QString& text) {

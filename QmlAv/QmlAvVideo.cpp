@@ -4,15 +4,11 @@
 
 #include "QmlAvNumbers.h"
 #include "vlc_deprecated.h"
+#include "vlc_string.h"
 
 namespace {
 
-QString takeLibvlcText(char* text) {
-    if (!text) return QString();
-    const QString result = QString::fromUtf8(text);
-    libvlc_free(text);
-    return result;
-}
+QString takeLibvlcText(char* text) { return QString::fromStdString(vlc::take_libvlc_string(text)); }
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ascii_text.h"
 #include "diagnostics.h"
+#include "json_error_text.h"
 #include "query_escape.h"
 #include "settings.h"
 
@@ -15,28 +17,10 @@ LivePlaybackStruct noResult() {
     return result;
 }
 
-std::string joinErrors(const std::vector<std::string>& errors) {
-    std::string line;
-    for (const std::string& error : errors) {
-        if (!line.empty()) line.push_back(' ');
-        line += error;
-    }
-    return line;
-}
-
 // The player is handed only web streams, never a file, device or other scheme.
 bool isWebAddress(const std::string& url) {
-    auto startsWithIgnoringCase = [&url](const char* prefix) {
-        size_t i = 0;
-        for (; prefix[i]; ++i) {
-            if (i >= url.size()) return false;
-            char c = url[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != prefix[i]) return false;
-        }
-        return true;
-    };
-    return startsWithIgnoringCase("http://") || startsWithIgnoringCase("https://");
+    return kovra::startsWithIgnoringAsciiCase(url, "http://") ||
+           kovra::startsWithIgnoringAsciiCase(url, "https://");
 }
 
 }  // namespace
@@ -85,7 +69,7 @@ LivePlaybackStruct GetPlaybackStruct(const std::string& channelID, const std::st
                       kovra::unreservedEscape(channelID);
     kovra::HttpReply reply = kovra::httpGet(url, bounds);
     if (reply.outcome != kovra::HttpOutcome::Complete) {
-        kovra::writeOutputLine(joinErrors(reply.errors));
+        kovra::writeOutputLine(kovra::joinedErrors(reply.errors));
         return noResult();
     }
     return parseCNTVLiveSource(reply.body);
@@ -96,7 +80,7 @@ LivePlaybackStruct parseCNTVLiveSource(const std::string& body) {
     try {
         reply = nlohmann::json::parse(body);
     } catch (const nlohmann::json::exception& error) {
-        kovra::writeOutputLine(error.what());
+        kovra::writeOutputLine("live reply: " + kovra::jsonErrorText(error));
         return noResult();
     }
     if (!reply.is_object()) return noResult();

@@ -20,21 +20,14 @@ bool isLocalNetworkSender(const in_addr& address) {
 }
 
 bool isAcceptableServerHost(const std::string& host) {
+    // The whole text counts: inet_pton would stop at a NUL.
+    if (host.empty() || host.find('\0') != std::string::npos) return false;
     in_addr literal{};
     if (inet_pton(AF_INET, host.c_str(), &literal) == 1) return true;
-    if (host.empty()) return false;
     for (unsigned char c : host) {
-        if (c <= 0x20 || c == 0x7F) return false;
-        switch (c) {
-            case '/':
-            case '?':
-            case '#':
-            case '@':
-            case ':':
-                return false;
-            default:
-                break;
-        }
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                             (c >= '0' && c <= '9') || c == '-' || c == '.';
+        if (!allowed) return false;
     }
     return true;
 }

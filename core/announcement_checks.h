@@ -13,9 +13,8 @@ namespace kovra {
 // 172.16/12, 192.168/16) IPv4 sender.
 bool isLocalNetworkSender(const in_addr& address);
 
-// True for an IPv4 literal or a host name that is not empty and holds no
-// character that would change a URL around it ("/", "?", "#", "@", ":"),
-// no blank and no control character.
+// True for an IPv4 literal or a host name of ASCII letters, digits, '-' and
+// '.' only; the whole text is read, so a NUL anywhere refuses it.
 bool isAcceptableServerHost(const std::string& host);
 
 }  // namespace kovra

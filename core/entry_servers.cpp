@@ -1,6 +1,4 @@
 // Entry functions of the core's start and of its servers and passwords.
-#include <sys/stat.h>
-
 #include <string>
 
 #include "client.h"
@@ -8,20 +6,8 @@
 #include "entry_frame.h"
 #include "kovra_core.h"
 #include "password_manager.h"
+#include "private_folder.h"
 #include "server_manager.h"
-
-namespace {
-
-// Every missing folder on the way to `path`; failures are left to the open
-// that follows.
-void makeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0777);
-    if (!path.empty()) ::mkdir(path.c_str(), 0777);
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -32,7 +18,7 @@ void initKovra(const char* dataFolder, const char* tempFolder) {
     const std::string temp = entryText(tempFolder);
 
     Client& client = GetClientInstance();
-    makeFolders(data);
+    makeMissingFolders(data, 0777);           // failures are left to the open that follows
     client.OpenDatabase(data + "/kovra.db");  // a store that cannot be opened ends the process
     client.SetTemporaryFolder(temp + "/tmp");
 

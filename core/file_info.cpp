@@ -5,6 +5,8 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "ascii_text.h"
+
 namespace kovra {
 namespace {
 
@@ -19,15 +21,6 @@ constexpr std::array<std::pair<const char*, Field>, 7> fieldKeys{{
     {"name", Field::FileName},
     {"isFileBroken", Field::IsFileBroken},
 }};
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 Field fieldForKey(std::string_view key) {
     for (const auto& [name, field] : fieldKeys)

@@ -20,21 +20,29 @@ struct Hop {
     Clock::time_point connectedAt;
     bool headersDone = false;
     bool oversized = false;
+    bool unstored = false;  // the body could not be kept
     bool exchangeExpired = false;
 };
 
-size_t onBody(char* data, size_t size, size_t count, void* userdata) {
+// No exception may cross curl's C frames: a body that cannot be stored
+// (no memory) stops this transfer only.
+size_t onBody(char* data, size_t size, size_t count, void* userdata) noexcept {
     auto* hop = static_cast<Hop*>(userdata);
     size_t bytes = size * count;
     if (hop->body.size() + bytes > hop->maxBodyBytes) {
         hop->oversized = true;
         return 0;  // anything but `bytes` makes curl stop with a write error
     }
-    hop->body.append(data, bytes);
+    try {
+        hop->body.append(data, bytes);
+    } catch (...) {
+        hop->unstored = true;
+        return 0;
+    }
     return bytes;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* userdata) {
+size_t onHeader(char* data, size_t size, size_t count, void* userdata) noexcept {
     auto* hop = static_cast<Hop*>(userdata);
     size_t bytes = size * count;
     bool blankLine =
@@ -48,7 +56,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* userdata) {
     return bytes;
 }
 
-int onConnected(void* userdata, char*, char*, int, int) {
+int onConnected(void* userdata, char*, char*, int, int) noexcept {
     auto* hop = static_cast<Hop*>(userdata);
     hop->connected = true;
     hop->connectedAt = Clock::now();
@@ -56,7 +64,7 @@ int onConnected(void* userdata, char*, char*, int, int) {
 }
 
 // curl calls this often while data flows and about once a second while idle.
-int onProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int onProgress(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     auto* hop = static_cast<Hop*>(userdata);
     if (hop->exchange.count() > 0 && hop->connected &&
         Clock::now() - hop->connectedAt >= hop->exchange) {
@@ -122,6 +130,7 @@ std::string hopErrorText(const Hop& hop, CURLcode code, const HttpBounds& bounds
     if (hop.oversized)
         return "reply body larger than " + std::to_string(bounds.maxBodyBytes) + " bytes";
     if (hop.exchangeExpired) return "no complete reply within the time limit";
+    if (hop.unstored) return "reply body could not be stored";
     return curl_easy_strerror(code);
 }
 
@@ -150,7 +159,7 @@ HttpReply httpGet(const std::string& url, const HttpBounds& bounds) {
         HopResult result = performHop(target, hop, std::min(bounds.connect, left), hopTotal);
 
         reply = HttpReply{};
-        if (result.code != CURLE_OK && (!hop.headersDone || hop.oversized)) {
+        if (result.code != CURLE_OK && (!hop.headersDone || hop.oversized || hop.unstored)) {
             reply.errors.push_back(hopErrorText(hop, result.code, bounds));
             return reply;
         }
@@ -173,14 +182,17 @@ HttpReply httpGet(const std::string& url, const HttpBounds& bounds) {
     }
 }
 
-std::string errorListLine(const std::vector<std::string>& errors) {
-    std::string line = "[";
+std::string joinedErrors(const std::vector<std::string>& errors) {
+    std::string line;
     for (size_t i = 0; i < errors.size(); ++i) {
         if (i) line.push_back(' ');
         line += errors[i];
     }
-    line.push_back(']');
     return line;
+}
+
+std::string errorListLine(const std::vector<std::string>& errors) {
+    return "[" + joinedErrors(errors) + "]";
 }
 
 }  // namespace kovra

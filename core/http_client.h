@@ -43,8 +43,11 @@ struct HttpReply {
 
 HttpReply httpGet(const std::string& url, const HttpBounds& bounds);
 
-// "[" + the errors separated by blanks + "]", the form of the core's request
-// failure lines.
+// The errors separated by blanks.
+std::string joinedErrors(const std::vector<std::string>& errors);
+
+// "[" + joinedErrors(errors) + "]", the form of the core's request failure
+// lines.
 std::string errorListLine(const std::vector<std::string>& errors);
 
 }  // namespace kovra

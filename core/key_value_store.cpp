@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +80,24 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, mode
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
     if (fd < 0) {
         error = systemError("open " + path, errno);
+        return nullptr;
+    }
+    // The file holds the stored passwords: it must be ours and for us only,
+    // also when it was there before (an older copy, a restored backup).
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error = systemError("open " + path, errno);
+        ::close(fd);
+        return nullptr;
+    }
+    if (info.st_uid != ::geteuid()) {
+        error = "open " + path + ": refused: owned by another user";
+        ::close(fd);
+        return nullptr;
+    }
+    if ((info.st_mode & 07777) != mode && ::fchmod(fd, mode) != 0) {
+        error = systemError("chmod " + path, errno);
+        ::close(fd);
         return nullptr;
     }
     int failure = 0;

@@ -65,7 +65,8 @@ public:
     static constexpr size_t defaultMapSize = size_t{64} << 20;
 
     // Opens (creating it with `mode` when absent) the store file at `path`,
-    // waiting at most `lockWait` for its lock. Null on failure, with the
+    // waiting at most `lockWait` for its lock. An existing file is set to
+    // `mode`, and refused when another user owns it. Null on failure, with the
     // store's error text in `error`. `mapSize` bounds the file's growth.
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, mode_t mode,
                                                std::chrono::milliseconds lockWait,

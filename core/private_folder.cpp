@@ -31,15 +31,6 @@ private:
 
 std::string failure(const std::string& path, const char* what) { return path + ": " + what; }
 
-// Every missing folder on the way to `path`, made with 0700; existing ones
-// are left as they are (the system temporary location itself, for one).
-void makeParents(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    if (!path.empty()) ::mkdir(path.c_str(), 0700);
-}
-
 // Makes `name` inside the folder `parent` and opens it without following a
 // symlink, so what is checked is what is used.
 PrivateFolderResult openPrivateFolder(int parent, const std::string& name,
@@ -68,11 +59,23 @@ PrivateFolderResult openPrivateFolder(int parent, const std::string& name,
         error = failure(shownPath, "refused: owned by another user");
         return PrivateFolderResult::Refused;
     }
+    // Ours but opened up (an older start, a copied profile): closed again.
+    if ((info.st_mode & 07777) != 0700 && ::fchmod(opened.get(), 0700) != 0) {
+        error = failure(shownPath, std::strerror(errno));
+        return PrivateFolderResult::Failed;
+    }
     folder = std::move(opened);
     return PrivateFolderResult::Ready;
 }
 
 }  // namespace
+
+void makeMissingFolders(const std::string& path, mode_t mode) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), mode);
+    if (!path.empty()) ::mkdir(path.c_str(), mode);
+}
 
 PrivateFolderResult makePrivateFolders(const std::string& path,
                                        const std::initializer_list<const char*>& children,
@@ -88,7 +91,8 @@ PrivateFolderResult makePrivateFolders(const std::string& path,
         return PrivateFolderResult::Failed;
     }
 
-    makeParents(parentPath);
+    // Existing parents (the system temporary location itself, for one) stay as they are.
+    makeMissingFolders(parentPath, 0700);
     FolderHandle parent(::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0) {
         error = failure(parentPath, std::strerror(errno));

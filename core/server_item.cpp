@@ -4,6 +4,9 @@
 #include <limits>
 #include <type_traits>
 
+#include "ascii_text.h"
+#include "json_error_text.h"
+
 namespace kovra {
 namespace {
 
@@ -23,21 +26,12 @@ constexpr std::array<FieldName, 6> fieldNames{{{"id", Field::ServerID},
                                                {"port", Field::ServerPort},
                                                {"Life", Field::Life}}};
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The exact name first, then the same name in any letter case.
 const FieldName* matchField(std::string_view key) {
     for (const FieldName& name : fieldNames)
         if (key == name.key) return &name;
     for (const FieldName& name : fieldNames)
-        if (equalsIgnoringCase(key, name.key)) return &name;
+        if (equalsIgnoringAsciiCase(key, name.key)) return &name;
     return nullptr;
 }
 
@@ -112,9 +106,9 @@ public:
         --depth;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& e) override {
-        error = e.what();
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception&) override {
+        error = jsonSyntaxErrorText(position);
         return false;
     }
 
@@ -188,7 +182,7 @@ bool runReader(std::string_view text, RecordReader& reader, std::string& error) 
     try {
         read = json::sax_parse(text.begin(), text.end(), &reader);
     } catch (const json::exception& e) {
-        reader.error = e.what();
+        reader.error = jsonErrorText(e);
     }
     if (read) return true;
     error = reader.error.empty() ? "unreadable server record" : reader.error;

@@ -1,18 +1,9 @@
 #include "vlc_media.h"
 
 #include "vlc_deprecated.h"
+#include "vlc_string.h"
 
 namespace vlc {
-namespace {
-
-std::string take_libvlc_string(char* text) {
-    if (!text) return std::string();
-    std::string copy(text);
-    libvlc_free(text);
-    return copy;
-}
-
-}  // namespace
 
 media::media(libvlc_media_t* md, bool retain) : _md(md) {
     if (retain && _md) libvlc_media_retain(_md);

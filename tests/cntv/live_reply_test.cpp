@@ -71,6 +71,24 @@ TEST(ParseLiveSource, FailuresGiveNoResult) {
     }
 }
 
+TEST(ParseLiveSource, TheErrorLineSaysWhereNotWhat) {
+    const struct {
+        const char* body;
+        const char* where;
+    } cases[] = {
+        {"<html>ServiceWrote</html>", "byte 1"},
+        {R"({"ack":"yes",ServiceWrote})", "byte 14"},
+        {R"({"ack":"yes"} ServiceWrote)", "byte 15"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        parseCNTVLiveSource(c.body);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output.find("Serv"), std::string::npos) << output;
+        EXPECT_NE(output.find(c.where), std::string::npos) << c.body << ": " << output;
+    }
+}
+
 TEST(ParseLiveSource, PicksAddressesByKind) {
     struct Case {
         const char* name;

@@ -5,7 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "report_recorder.h"
 #include "server_manager.h"
@@ -178,6 +180,78 @@ TEST_F(Discovery, DropsAnnouncementsItCannotUseWithALine) {
               rejected.size());
     EXPECT_EQ(recorder.count(), 1u);
     EXPECT_EQ(servers(), nlohmann::json::parse("[" + record("kept", "", sender, 1, 3) + "]"));
+}
+
+TEST_F(Discovery, RefusesSendersOutsideTheLocalNetwork) {
+    StdoutCapture output;
+    for (const char* from : {"8.8.8.8", "100.64.0.1", "172.32.0.1", "not an address", ""})
+        announce(R"({"id":"far","port":1})", from);
+    EXPECT_EQ(output.linesStartingWith("Server Broadcast Message Error:  ").size(), 5u);
+    EXPECT_EQ(recorder.count(), 0u);
+    EXPECT_EQ(manager.ServerArray.GetJson(), "null");
+    announce(R"({"id":"near","port":1})", "10.1.2.3");
+    EXPECT_EQ(recorder.count(), 1u);
+}
+
+TEST_F(Discovery, ErrorLinesDoNotRepeatTheSendersBytes) {
+    StdoutCapture output;
+    const std::string marker = "SenderWroteThis";
+    announce(R"({"id":"x","port":)" + marker);
+    announce(R"({"id":"x"} )" + marker);
+    const auto lines = output.linesStartingWith("Server Broadcast Message Error:  ");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(marker.substr(0, 4)), std::string::npos) << line;
+        EXPECT_NE(line.find("byte "), std::string::npos) << line;
+    }
+}
+
+TEST_F(Discovery, ExpiredServersMakeRoomWhenTheListIsFull) {
+    for (int i = 0; i < 512; ++i)
+        announce(R"({"id":"s)" + std::to_string(i) + R"(","Life":)" + (i == 9 ? "-2" : "0") + "}");
+    tick();  // every record has expired; s9 first (lowest Life)
+    ASSERT_EQ(recorder.count(), 513u);
+    StdoutCapture output;
+    announce(R"({"id":"newcomer"})");
+    EXPECT_EQ(output.linesStartingWith("UDP Warning:  ").size(), 0u);
+    ASSERT_EQ(recorder.count(), 514u);
+    EXPECT_EQ(manager.ServerArray.FindIndexByServerID("newcomer"), 9);
+    EXPECT_EQ(manager.ServerArray.FindIndexByServerID("s9"), -1);
+    EXPECT_EQ(manager.ServerArray.data->size(), 512u);
+    {
+        std::lock_guard<std::mutex> guard(manager.serverListLock);
+        EXPECT_EQ(manager.serverInfoCache.size(), 512u);
+        EXPECT_EQ(manager.serverInfoCache.count("s9"), 0u);
+    }
+    // The next newcomer takes the first of the equally old ones.
+    announce(R"({"id":"second"})");
+    EXPECT_EQ(manager.ServerArray.FindIndexByServerID("second"), 0);
+}
+
+// A report handler that throws once.
+class ThrowingDelegate final : public ReloadViewDelegate {
+public:
+    void KovraReloadView() override {
+        ++calls;
+        throw std::runtime_error("handler failed");
+    }
+    std::atomic<int> calls{0};
+};
+
+TEST(DiscoveryRecovery, AThrowingReportHandlerDoesNotEndDiscovery) {
+    ThrowingDelegate delegate;
+    ServerManagerStruct manager{DiscoverySettings{0, 1h, INADDR_LOOPBACK}, nullptr};
+    manager.reloadViewDelegate = &delegate;
+    manager.StartUDPListener();
+    const uint16_t port = manager.boundPort();
+    ASSERT_NE(port, 0);
+    sendDatagram(port, R"({"id":"first"})");
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls == 1; }));
+    // Still listening and merging after the handler threw.
+    sendDatagram(port, R"({"id":"second"})");
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.calls == 2; }));
+    std::lock_guard<std::mutex> guard(manager.serverListLock);
+    EXPECT_EQ(manager.ServerArray.FindIndexByServerID("second"), 1);
 }
 
 TEST_F(Discovery, KeepsAtMost512ServersAndSaysSo) {

@@ -1,5 +1,6 @@
 // The server entry functions in a real process: manual servers across
-// restarts, discovery on port 25278, and the recovery guard.
+// restarts, discovery (on a free port of the test's own, and once on the
+// real default port 25278), and the recovery guard.
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,15 +25,23 @@ std::string storedList(const std::string& database) {
     return value == bucket->end() ? "(no key)" : value->second;
 }
 
-void sendAnnouncement(const std::string& text) {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(25278);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    close(fd);
-}
+// Holds a UDP port on 127.0.0.1 while it lives; false from bound() when taken.
+class HeldPort {
+public:
+    explicit HeldPort(uint16_t port) : fd(socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        isBound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~HeldPort() { close(fd); }
+    bool bound() const { return isBound; }
+
+private:
+    int fd;
+    bool isBound = false;
+};
 
 TEST_F(ServersEntryTest, ManualServersComeBackAfterARestartAtTheFirstReport) {
     DriverRun first =
@@ -112,14 +121,30 @@ TEST_F(ServersEntryTest, DiscoveryReportsAnnouncementsWithTheRestoredManualServe
             "[" + manual("m", 9) + "]"));
 }
 
+// The one test on the real default port (its CTest entry holds the lock
+// udp_25278): no KOVRA_DISCOVERY_PORT, and announcements to 25278 arrive.
+TEST_F(ServersEntryTest, DefaultPortIs25278) {
+    {
+        HeldPort probe(25278);
+        ASSERT_TRUE(probe.bound())
+            << "UDP port 25278 on 127.0.0.1 is taken by another program (a running player?); "
+               "this test needs it free";
+    }
+    discoveryPort = 25278;
+    auto player = start({"init", "hold"}, {{"KOVRA_DISCOVERY_PORT", ""}});
+    ASSERT_TRUE(player->waitForLine("HOLDING"));
+    sendAnnouncement(R"({"id":"default-port"})");
+    ASSERT_TRUE(player->waitForLine("REPORT\t", true));
+    player->closeStdin();
+    ASSERT_EQ(player->waitForExit(), 0);
+    DriverRun seen{0, player->stdoutLines(), player->stderrLines()};
+    ASSERT_EQ(seen.reports().size(), 1u);
+    EXPECT_NE(seen.reports()[0].first.find("default-port"), std::string::npos);
+}
+
 TEST_F(ServersEntryTest, ATakenPortEndsDiscoveryButManualServersWork) {
-    int holder = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(25278);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
-        << "port 25278 is in use outside the tests";
+    HeldPort holder(discoveryPort);
+    ASSERT_TRUE(holder.bound()) << "port " << discoveryPort << " was taken meanwhile";
 
     auto player = start({"init", "add", "m", "1", "hold"});
     ASSERT_TRUE(player->waitForLine("udp listener stoped"));
@@ -127,7 +152,6 @@ TEST_F(ServersEntryTest, ATakenPortEndsDiscoveryButManualServersWork) {
     ASSERT_TRUE(player->waitForLine("HOLDING"));
     player->closeStdin();
     ASSERT_EQ(player->waitForExit(), 0);
-    close(holder);
 
     DriverRun seen{0, player->stdoutLines(), player->stderrLines()};
     ASSERT_FALSE(seen.out.empty());

@@ -1,7 +1,10 @@
 #include "entry_test_support.h"
 
+#include <arpa/inet.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -43,8 +46,20 @@ std::vector<std::string> DriverRun::afterMark() const {
 }
 
 CoreDriverTest::CoreDriverTest()
-    : dataFolder(root / "appdata/Kovra/Kovra Media Player"), tempFolder(root / "systemp") {
+    : dataFolder(root / "appdata/Kovra/Kovra Media Player"),
+      tempFolder(root / "systemp"),
+      discoveryPort(freeUdpPort()) {
     mkdir(tempFolder.c_str(), 0700);
+}
+
+void CoreDriverTest::sendAnnouncement(const std::string& text) const {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(discoveryPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(fd);
 }
 
 std::unique_ptr<ChildProcess> CoreDriverTest::start(
@@ -52,9 +67,11 @@ std::unique_ptr<ChildProcess> CoreDriverTest::start(
     const std::map<std::string, std::string>& environment) {
     std::vector<std::string> arguments{KOVRA_CORE_DRIVER, dataFolder, tempFolder};
     arguments.insert(arguments.end(), commands.begin(), commands.end());
-    std::map<std::string, std::string> settings{{"KOVRA_TOKEN_SALT", testSalt},
-                                                {"KOVRA_STORE_KEY", testStoreKeyHex},
-                                                {"KOVRA_STORE_IV", testStoreIvHex}};
+    std::map<std::string, std::string> settings{
+        {"KOVRA_TOKEN_SALT", testSalt},
+        {"KOVRA_STORE_KEY", testStoreKeyHex},
+        {"KOVRA_STORE_IV", testStoreIvHex},
+        {"KOVRA_DISCOVERY_PORT", std::to_string(discoveryPort)}};
     for (const auto& [name, value] : environment) settings[name] = value;
     return std::make_unique<ChildProcess>(arguments, settings);
 }

@@ -46,9 +46,15 @@ protected:
 
     std::string databasePath() const { return dataFolder + "/kovra.db"; }
 
+    // Sends one datagram to the driver's discovery port on 127.0.0.1.
+    void sendAnnouncement(const std::string& text) const;
+
     TempFolder root;
     std::string dataFolder;  // missing until the first start makes it
     std::string tempFolder;
+    // The driver's KOVRA_DISCOVERY_PORT: a free port of its own, unless a
+    // test's environment says otherwise.
+    uint16_t discoveryPort;
 };
 
 // Base64url with padding of MD5(salt + password), made with OpenSSL alone.

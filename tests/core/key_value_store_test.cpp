@@ -59,11 +59,40 @@ TEST(KeyValueStore, PreparesExactlyTheTwoEmptyBuckets) {
               (std::set<std::string>{"Password", "Settings"}));
 }
 
+TEST(KeyValueStore, AnExistingFileIsSetToTheOwnerOnly) {
+    TempFolder folder;
+    openStore(folder / "kovra.db").reset();
+    ASSERT_EQ(chmod((folder / "kovra.db").c_str(), 0644), 0);
+    auto store = openStore(folder / "kovra.db");
+    struct stat info {};
+    ASSERT_EQ(stat((folder / "kovra.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(KeyValueStore, RefusesAFileOfAnotherUser) {
+    TempFolder folder;
+    openStore(folder / "kovra.db").reset();
+    ASSERT_EQ(chmod((folder / "kovra.db").c_str(), 0666), 0);
+    if (chown((folder / "kovra.db").c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "handing a file to another user needs root";
+    std::string error;
+    EXPECT_FALSE(KeyValueStore::Open(folder / "kovra.db", 0600, 200ms, error));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+    struct stat info {};
+    ASSERT_EQ(stat((folder / "kovra.db").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u) << "a refused file is left as it is";
+}
+
 TEST(KeyValueStore, SecondOpenWaitsForTheLockThenFails) {
     TempFolder folder;
     auto first = openStore(folder / "kovra.db");
     std::string error;
+    const auto start = std::chrono::steady_clock::now();
     auto second = KeyValueStore::Open(folder / "kovra.db", 0600, 200ms, error);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // Waits the whole bound, and not much longer (the margin is for a loaded machine).
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 200ms + 30s);
     EXPECT_FALSE(second);
     EXPECT_NE(error.find("timeout"), std::string::npos) << error;
 

@@ -38,6 +38,20 @@ TEST(PrivateFolder, MakesTheFolderAndItsChildrenForTheOwnerOnly) {
         << error;
 }
 
+TEST(PrivateFolder, ClosesExistingFoldersOfOursToTheOwner) {
+    TempFolder root;
+    const std::string tmp = root / "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((tmp + "/thumbnail").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(tmp.c_str(), 0777), 0);
+    ASSERT_EQ(chmod((tmp + "/thumbnail").c_str(), 01755), 0);
+    std::string error;
+    ASSERT_EQ(makePrivateFolders(tmp, {"thumbnail", "subtitle"}, error), PrivateFolderResult::Ready)
+        << error;
+    for (const std::string& path : {tmp, tmp + "/thumbnail", tmp + "/subtitle"})
+        EXPECT_EQ(modeOf(path) & 07777, 0700u) << path;
+}
+
 TEST(PrivateFolder, RefusesASymlinkInItsPlace) {
     TempFolder root;
     TempFolder elsewhere;

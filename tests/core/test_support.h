@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -63,6 +64,13 @@ private:
     int savedStdout = -1;
     int captureFd = -1;
 };
+
+// A UDP port on 127.0.0.1 that was free a moment ago: for KOVRA_DISCOVERY_PORT,
+// so that a core under test never meets another one or a running player.
+uint16_t freeUdpPort();
+
+// Points KOVRA_DISCOVERY_PORT of this process at freeUdpPort(); the port.
+uint16_t useFreeDiscoveryPort();
 
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);

@@ -74,6 +74,22 @@ tagged() {
      -metadata track="7" -movflags +faststart -f mp4 "$tmp"
 }
 
+# Three chapters of 10 s ("One", "Two", "Three"), written through ffmetadata.
+chapters() {
+  local meta="$out/.tmp-$$-chapters.txt"
+  printf ';FFMETADATA1\n' > "$meta"
+  local i=0 title
+  for title in One Two Three; do
+    printf '[CHAPTER]\nTIMEBASE=1/1000\nSTART=%d\nEND=%d\ntitle=%s\n' \
+      $((i * 10000)) $(((i + 1) * 10000)) "$title" >> "$meta"
+    i=$((i + 1))
+  done
+  ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=30" -i "$meta" \
+     -map 0:v -map_chapters 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+     -f matroska "$tmp"
+  rm -f "$meta"
+}
+
 # Alternate rows of white and black (lossless): every row pair differs
 # until a deinterlacer merges the fields.
 stripes() {
@@ -136,6 +152,7 @@ case "$set_name" in
     produce black_10s.mp4 black 10
     produce two_clips.m3u m3u
     produce tagged.mp4 tagged
+    produce chapters.mkv chapters
     produce stripes.mp4 stripes
     produce logo.png logo
     produce quadrants_640x360.mp4 quadrants 640x360 1

@@ -87,6 +87,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(p.input.time(), double(milliseconds), kTimeoutMs);
     }
 
+    void titlesAndChaptersOfAChapteredClip() {
+        TestPlayerObject p;
+        QCOMPARE(p.addClip("chapters.mkv"), 0);
+        QVERIFY(p.playlist.playItem(0));
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == libvlc_Playing && p.sink.displayedFrames() > 0,
+                                 kTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(p.input.chapterCount(), 3u, kTimeoutMs);
+        QCOMPARE(p.input.titleCount(), 1u);
+        QCOMPARE(p.input.title(), 0);
+        QCOMPARE(p.input.chapter(), 0);
+
+        // A chapter written is where playing goes on: from its start. Going
+        // back is what shows it: playing alone only moves forward.
+        auto timeIn = [&p](double from, double to) {
+            return p.input.time() >= from && p.input.time() < to;
+        };
+        QVERIFY(p.input.setProperty("chapter", 2));
+        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(20000, 30000), qPrintable(QString::number(p.input.time())),
+                                  kTimeoutMs);
+        QCOMPARE(p.input.chapter(), 2);
+        QVERIFY(p.input.setProperty("chapter", 0));
+        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(0, 10000), qPrintable(QString::number(p.input.time())),
+                                  kTimeoutMs);
+        QCOMPARE(p.input.chapter(), 0);
+        p.input.nextChapter();
+        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(10000, 20000), qPrintable(QString::number(p.input.time())),
+                                  kTimeoutMs);
+        QCOMPARE(p.input.chapter(), 1);
+        p.input.prevChapter();
+        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(0, 10000), qPrintable(QString::number(p.input.time())),
+                                  kTimeoutMs);
+        QCOMPARE(p.input.chapter(), 0);
+    }
+
     // A seek that reached libVLC shows in its log before a later one does.
     void unconvertibleSeeksNeverReachLibvlc_data() {
         QTest::addColumn<QByteArray>("property");
@@ -102,6 +136,8 @@ private slots:
         QTest::newRow("position +inf") << QByteArray("position") << inf;
         QTest::newRow("position -inf") << QByteArray("position") << -inf;
         QTest::newRow("position 1e39") << QByteArray("position") << 1e39;
+        QTest::newRow("position -0.1") << QByteArray("position") << -0.1;
+        QTest::newRow("position 1.5") << QByteArray("position") << 1.5;
     }
 
     void unconvertibleSeeksNeverReachLibvlc() {

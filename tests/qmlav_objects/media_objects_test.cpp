@@ -1,6 +1,8 @@
 // The media descriptions on real libVLC: meta data of a tagged clip, title
 // writes, the playlist item's setting and disabled flag, and descriptions
 // that outlive their player object.
+#include <QJSEngine>
+#include <QQmlEngine>
 #include <QtTest>
 #include <memory>
 
@@ -64,17 +66,25 @@ private slots:
     // ffmpeg names itself as the encoder, with its version.
     void encoderTagIsRead() { QVERIFY(m_tagged->currentMedia.encodedBy().startsWith("Lavf")); }
 
-    void propertiesAreDeclaredInTheirOrder() {
+    // What QML reads by name: every property of the description, read from a
+    // script, is what C++ reads.
+    void propertiesReadByNameFromScript() {
         const QStringList names = {"artist",      "genre",       "copyright",  "album",
                                    "trackNumber", "description", "rating",     "date",
                                    "URL",         "language",    "nowPlaying", "publisher",
                                    "encodedBy",   "artworkURL",  "trackID",    "mrl",
                                    "title",       "setting",     "disabled"};
-        const QMetaObject& meta = QmlAvMedia::staticMetaObject;
-        QCOMPARE(meta.propertyCount() - meta.propertyOffset(), names.size());
-        for (int i = 0; i < names.size(); ++i)
-            QCOMPARE(QString::fromLatin1(meta.property(meta.propertyOffset() + i).name()),
-                     names[i]);
+        QmlAvMedia& media = m_tagged->currentMedia;
+        QJSEngine engine;
+        QQmlEngine::setObjectOwnership(&media, QQmlEngine::CppOwnership);
+        engine.globalObject().setProperty("media", engine.newQObject(&media));
+        for (const QString& name : names) {
+            const QJSValue value = engine.evaluate("media." + name);
+            QVERIFY2(!value.isUndefined() && !value.isError(), qPrintable(name));
+            QCOMPARE(value.toVariant().toString(), media.property(name.toLatin1()).toString());
+        }
+        QCOMPARE(engine.evaluate("media.title").toString(), kTitle);
+        QCOMPARE(engine.evaluate("media.artist").toString(), QString("Kovra Test Artist"));
     }
 
     void titleWritesSignalEachTimeAndLeaveTheFile() {

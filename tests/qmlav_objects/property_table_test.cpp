@@ -73,8 +73,7 @@ private slots:
             {"input", "time", 12000.0, 12000.0, 0.0},
             {"input", "position", 0.5, 0.5, 0.01},
             {"input", "rate", 2.0, 2.0, 0.0},
-            {"input", "title", 1, 1, 0.0},
-            {"input", "chapter", 1, 1, 0.0},
+            // Titles and chapters: input_object_test, on a clip that has them.
             {"video", "aspectRatio", "16:9", "16:9", 0.0},
             {"video", "crop", "100x80+10+10", "100x80+10+10", 0.0},
             {"video", "contrast", 1.5f, 1.5f, 0.0},

@@ -9,16 +9,23 @@
 #include <QDir>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "QmlAvMediaListPlayer.h"
 #include "QmlAvMediaListPlayerProxy.h"
+#include "QmlAvModule.h"
 #include "QmlAvPlayer.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 #include "signal_recorder.h"
 
 namespace kovra::test {
@@ -82,103 +89,61 @@ class EventSignalsTest : public QObject {
 private slots:
     void initTestCase() { configurePlayback(); }
 
-    // What QML binds to by name: the members in declaration order, with the
-    // signal parameters' names that handlers read.
-    void qmlInterfaceOfThePlayerTypes() {
-        const QMetaObject& proxy = QmlAvPlayerProxy::staticMetaObject;
-        QCOMPARE(proxy.superClass(), &QmlAvVideoSource::staticMetaObject);
-        QStringList methods;
-        for (int i = proxy.methodOffset(); i < proxy.methodCount(); ++i) {
-            const QMetaMethod m = proxy.method(i);
-            QStringList parameters;
-            for (const QByteArray& name : m.parameterNames()) parameters << name;
-            methods << QString::fromLatin1(m.methodSignature()) + QLatin1Char(' ') +
-                           parameters.join(QLatin1Char(','));
-        }
-        const QStringList expectedMethods = {
-            "playingChanged() ",
-            "stateChanged(QmlAvPlayerProxy::State) state",
-            "mediaPlayerMediaChanged() ",
-            "mediaPlayerNothingSpecial() ",
-            "mediaPlayerOpening() ",
-            "mediaPlayerBuffering(float) percents",
-            "mediaPlayerPlaying() ",
-            "mediaPlayerPaused() ",
-            "mediaPlayerForward() ",
-            "mediaPlayerBackward() ",
-            "mediaPlayerEncounteredError() ",
-            "mediaPlayerEndReached() ",
-            "mediaPlayerStopped() ",
-            "mediaPlayerTitleChanged() ",
-            "mediaPlayerTimeChanged(double) time",
-            "mediaPlayerPositionChanged(float) position",
-            "mediaPlayerSeekableChanged(bool) seekable",
-            "mediaPlayerPausableChanged(bool) pausable",
-            "mediaPlayerLengthChanged(double) length",
-            "volumeChanged() ",
-            "currentItemEndReached() ",
-            "play(QString) mrl",
-            "play() ",
-            "pause() ",
-            "togglePause() ",
-            "stop() ",
-            "mute() ",
-            "unMute() ",
-            "toggleMute() ",
-        };
-        QCOMPARE(methods, expectedMethods);
-        for (int i = 0; i < 20; ++i)
-            QCOMPARE(proxy.method(proxy.methodOffset() + i).methodType(), QMetaMethod::Signal);
-        QCOMPARE(proxy.method(proxy.methodOffset() + 20).access(), QMetaMethod::Private);
+    // What a scene reads by name, through QML: the signal parameters that
+    // handlers use, the properties, and the sub-objects that are always there.
+    void qmlHandlersAndPropertiesOfThePlayerTypes_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("AvPlayer") << QByteArray("AvPlayer");
+        QTest::newRow("AvMediaListPlayer") << QByteArray("AvMediaListPlayer");
+    }
 
-        QStringList properties;
-        for (int i = proxy.propertyOffset(); i < proxy.propertyCount(); ++i) {
-            const QMetaProperty p = proxy.property(i);
-            properties << QStringLiteral("%1 %2 %3%4")
-                              .arg(QString::fromLatin1(p.typeName()), QString::fromLatin1(p.name()),
-                                   p.isWritable() ? QStringLiteral("rw") : QStringLiteral("r"),
-                                   p.isConstant() ? QStringLiteral(" constant")
-                                   : p.hasNotifySignal()
-                                       ? QLatin1Char(' ') +
-                                             QString::fromLatin1(p.notifySignal().name())
-                                       : QString());
+    void qmlHandlersAndPropertiesOfThePlayerTypes() {
+        QFETCH(QByteArray, type);
+        registerQmlAvModule();
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QmlAv 0.1\n" + type + R"( {
+            id: root
+            property var seen: []
+            onStateChanged: seen.push("state " + state)
+            onMediaPlayerBuffering: seen.push("percents " + percents)
+            onMediaPlayerTimeChanged: seen.push("time " + time)
+            onMediaPlayerPositionChanged: seen.push("position " + position)
+            onMediaPlayerSeekableChanged: seen.push("seekable " + seekable)
+            onMediaPlayerPausableChanged: seen.push("pausable " + pausable)
+            onMediaPlayerLengthChanged: seen.push("length " + length)
+            function names() {
+                var present = []
+                var all = ["vlcVersion", "playing", "length", "state", "mrl", "position",
+                           "time", "volume", "input", "video", "audio", "subtitle",
+                           "playlist", "mediaDescription"]
+                for (var i = 0; i < all.length; ++i)
+                    if (root[all[i]] !== undefined && root[all[i]] !== null) present.push(all[i])
+                return present
+            }
+        })",
+                          QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto* player = qobject_cast<QmlAvPlayerProxy*>(object.get());
+        QVERIFY(player);
+        const struct {
+            int type;
+            double payload;
+        } events[] = {{259, 42.5}, {267, 40}, {268, 0.25}, {269, 1}, {270, 0}, {273, 9000}};
+        for (const auto& e : events) {
+            QmlAvPlayerProxy::LibvlcEvent event(makeEvent(e.type, e.payload));
+            player->event(&event);
         }
-        const QStringList expectedProperties = {
-            "QString vlcVersion r",
-            "bool playing r playingChanged",
-            "double length r mediaPlayerLengthChanged",
-            "State state r stateChanged",
-            "QString mrl rw",
-            "double position rw mediaPlayerPositionChanged",
-            "double time rw mediaPlayerTimeChanged",
-            "uint volume rw volumeChanged",
-            "QmlAvInput* input r constant",
-            "QmlAvVideo* video r constant",
-            "QmlAvAudio* audio r constant",
-            "QmlAvSubtitle* subtitle r constant",
-            "QmlAvPlaylist* playlist r constant",
-            "QmlAvMedia* mediaDescription r constant",
-        };
-        QCOMPARE(properties, expectedProperties);
-
-        const QMetaObject& list = QmlAvMediaListPlayerProxy::staticMetaObject;
-        QCOMPARE(list.superClass(), &proxy);
-        QCOMPARE(list.methodOffset(), proxy.methodCount());
-        QStringList listSignals;
-        for (int i = list.methodOffset(); i < list.methodCount(); ++i)
-            listSignals << QString::fromLatin1(list.method(i).methodSignature());
-        QCOMPARE(listSignals,
-                 QStringList({"mediaListItemAdded(int)", "mediaListWillAddItem(int)",
-                              "mediaListItemDeleted(int)", "mediaListWillDeleteItem(int)",
-                              "mediaListPlayerPlayed()", "mediaListPlayerNextItemSet()",
-                              "mediaListPlayerStopped()"}));
-        for (const QMetaObject* type :
-             {&QmlAvPlayer::staticMetaObject, &QmlAvMediaListPlayer::staticMetaObject}) {
-            QCOMPARE(type->methodCount(), type->superClass()->methodCount());
-            QCOMPARE(type->propertyCount(), type->superClass()->propertyCount());
-        }
-        QCOMPARE(QMetaType::type("QmlAvPlayerProxy::State"),
-                 qMetaTypeId<QmlAvPlayerProxy::State>());
+        QCOMPARE(object->property("seen").toStringList(),
+                 QStringList({"percents 42.5", "state 2", "time 40", "position 0.25",
+                              "seekable true", "pausable false", "length 9000"}));
+        QVariant present;
+        QVERIFY(QMetaObject::invokeMethod(object.get(), "names", Q_RETURN_ARG(QVariant, present)));
+        QCOMPARE(present.toStringList(),
+                 QStringList({"vlcVersion", "playing", "length", "state", "mrl", "position", "time",
+                              "volume", "input", "video", "audio", "subtitle", "playlist",
+                              "mediaDescription"}));
     }
 
     void eventToSignals_data() {
@@ -281,15 +246,31 @@ private slots:
         QmlAvPlayer player;
         SignalRecorder recorder;
         recorder.watch(&player);
+        // Where each signal is emitted, seen by a direct connection.
+        std::atomic<int> elsewhere{0};
+        std::atomic<int> here{0};
+        QThread* const guiThread = QThread::currentThread();
+        auto note = [&] { ++(QThread::currentThread() == guiThread ? here : elsewhere); };
+        connect(&player, &QmlAvPlayerProxy::mediaPlayerOpening, &player, note,
+                Qt::DirectConnection);
+        connect(&player, &QmlAvPlayerProxy::mediaPlayerPlaying, &player, note,
+                Qt::DirectConnection);
+        connect(&player, &QmlAvPlayerProxy::mediaPlayerTimeChanged, &player, note,
+                Qt::DirectConnection);
         const libvlc_event_t events[] = {makeEvent(258, 0), makeEvent(260, 0), makeEvent(267, 40)};
-        // As libVLC's thread does it: a copy of each record is posted.
-        for (const libvlc_event_t& e : events) player.on_player_event(&e);
+        // As libVLC's event thread does it: from a thread of its own.
+        std::thread([&] {
+            for (const libvlc_event_t& e : events) player.on_player_event(&e);
+        }).join();
+        QCOMPARE(elsewhere.load(), 0);
         QVERIFY(recorder.log().isEmpty());
         const QStringList expected = {"mediaPlayerOpening()", "stateChanged(1)",
                                       "mediaPlayerPlaying()", "stateChanged(3)",
                                       "playingChanged()",     "mediaPlayerTimeChanged(40)"};
         QVERIFY(waitFor([&] { return recorder.log().size() >= expected.size(); }));
         QCOMPARE(recorder.log(), expected);
+        QCOMPARE(here.load(), 3);
+        QCOMPARE(elsewhere.load(), 0);
     }
 
     void otherEventsOfTheUserTypeTakeQObjectsPath() {

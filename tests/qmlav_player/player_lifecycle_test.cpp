@@ -16,8 +16,8 @@
 #include "QmlAvPlayerProxy.h"
 #include "QmlAvVideoSurface.h"
 #include "gl_window_support.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 
 namespace kovra::test {
 namespace {
@@ -111,8 +111,9 @@ private slots:
             QVERIFY(waitFor([&] { return drawsAt(*m_window, kLeftCentre); }));
             player.reset();
             QCOMPARE(surface->source(), nullptr);
-            // The surface goes on drawing, and is then destroyed.
-            QVERIFY(!grab(m_window.get()).isNull());
+            // The surface goes on drawing the last picture it got, and is
+            // then destroyed.
+            QVERIFY(drawsAt(*m_window, kLeftCentre));
             surface.reset();
             QVERIFY(waitFor([&] { return blankAt(*m_window, kLeftCentre); }));
         }

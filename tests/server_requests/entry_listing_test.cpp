@@ -67,6 +67,8 @@ public:
         SignalHandler_SetRefreshRootFileListCallback(recordRoot);
         SignalHandler_SetRefreshContentFileListCallback(recordContent);
         folders = std::make_unique<test::TempFolder>();
+        // Discovery on a port of this process's own, never the real one.
+        test::useFreeDiscoveryPort();
         initKovra((*folders / "data").c_str(), (*folders / "temp").c_str());
         playbackUrlBeforeAnyListing = taken(callbackSignalHandlerGetLocalSharePlaybackUrl("f1"));
         reportsBeforeAnyListing = takeReports(contentReports).size();

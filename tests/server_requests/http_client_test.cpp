@@ -2,8 +2,12 @@
 #include "http_client.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "loopback.h"
 #include "test_media_server.h"
@@ -108,12 +112,34 @@ TEST_F(HttpClientTest, RedirectToAnotherSchemeFails) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-TEST_F(HttpClientTest, HangingServerFailsWithinTheBound) {
+TEST_F(HttpClientTest, HangingServerFailsWithinTheExchangeBoundOfEveryHop) {
+    using namespace std::chrono_literals;
     server.setFault("/slow", Fault::Hang);
-    HttpReply reply = httpGet(url("/slow"), test::shortExchangeBounds());
-    EXPECT_EQ(reply.outcome, HttpOutcome::Failed);
-    EXPECT_FALSE(reply.errors.empty());
-    EXPECT_EQ(server.requestCount(), 1u);
+    server.setRedirect("/hop", "/slow");
+    // Only the exchange bound can end these requests soon: the connect bound
+    // (which curl's own total would follow) and the overall one are far away.
+    HttpBounds bounds;
+    bounds.connect = 30s;
+    bounds.exchange = 300ms;
+    bounds.overall = 60s;
+    const struct {
+        const char* path;
+        size_t requests;
+    } cases[] = {{"/slow", 1}, {"/hop", 2}};
+    for (const auto& c : cases) {
+        server.clearRequests();
+        const auto start = std::chrono::steady_clock::now();
+        HttpReply reply = httpGet(url(c.path), bounds);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(reply.outcome, HttpOutcome::Failed) << c.path;
+        EXPECT_EQ(reply.errors, std::vector<std::string>{"no complete reply within the time limit"})
+            << c.path;
+        EXPECT_EQ(server.requestCount(), c.requests) << c.path;
+        // The margin is for a loaded machine; without the exchange bound the
+        // request would last the 30-second connect bound and more.
+        EXPECT_GE(took, bounds.exchange) << c.path;
+        EXPECT_LT(took, bounds.exchange + 15s) << c.path;
+    }
 }
 
 TEST_F(HttpClientTest, OverallBoundEndsAHangEvenWithoutAnExchangeBound) {
@@ -152,6 +178,35 @@ TEST_F(HttpClientTest, OversizedBodyFailsTheRequest) {
     ASSERT_EQ(big.errors.size(), 1u);
     EXPECT_EQ(big.errors[0], "reply body larger than 4096 bytes");
     EXPECT_EQ(httpGet(url("/fits"), bounds).outcome, HttpOutcome::Complete);
+}
+
+// Caps this process's address space at what it uses now plus `slack`.
+bool limitAddressSpace(rlim_t slack) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmSize:", 0) != 0) continue;
+        const rlim_t limit = std::stoull(line.substr(7)) * 1024 + slack;
+        const rlimit rl{limit, limit};
+        return setrlimit(RLIMIT_AS, &rl) == 0;
+    }
+    return false;
+}
+
+TEST_F(HttpClientTest, ABodyThatCannotBeStoredFailsOnlyThatRequest) {
+    // The server (in this process) holds the body; the request runs in a
+    // forked child whose address space is too small to keep it.
+    server.setRoute("/huge", 200, std::string(64u << 20, 'x'));
+    HttpBounds bounds;
+    bounds.maxBodyBytes = size_t{1} << 30;
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            if (!limitAddressSpace(16u << 20)) _exit(2);
+            HttpReply reply = httpGet(url("/huge"), bounds);
+            _exit(reply.outcome == HttpOutcome::Failed && reply.body.empty() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HttpClient, RefusedConnectionFailsWithATextThatHidesTheAddress) {

@@ -1,0 +1,95 @@
+// Position and time writes on both player types that no number can hold
+// (NaN, infinities, beyond the target type) never reach libVLC: its log shows
+// only the seek written after them.
+#include <vlc/vlc.h>
+
+#include <QCoreApplication>
+#include <QtTest>
+#include <limits>
+#include <memory>
+
+#include "QmlAvConfig.h"
+#include "QmlAvMediaListPlayer.h"
+#include "QmlAvPlayer.h"
+#include "playback_test_support.h"
+#include "player_object_fixture.h"
+#include "player_test_main.h"
+
+namespace kovra::test {
+
+class SeekWritesTest : public QObject {
+    Q_OBJECT
+
+    // libVLC's mp4 reader logs this line for every seek it carries out.
+    static int seeksIn(const QStringList& lines) {
+        int seeks = 0;
+        for (const QString& line : lines) seeks += line.startsWith("seeking with") ? 1 : 0;
+        return seeks;
+    }
+
+private slots:
+    void initTestCase() { configurePlayback(); }
+
+    void unconvertibleWritesNeverReachLibvlc_data() {
+        QTest::addColumn<bool>("mediaList");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<double>("written");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        for (bool mediaList : {false, true}) {
+            const char* type = mediaList ? "AvMediaListPlayer" : "AvPlayer";
+            const struct {
+                const char* name;
+                const char* property;
+                double value;
+            } rows[] = {
+                {"time NaN", "time", nan},           {"time +inf", "time", inf},
+                {"time -inf", "time", -inf},         {"time 2^63", "time", 9223372036854775808.0},
+                {"position NaN", "position", nan},   {"position +inf", "position", inf},
+                {"position -inf", "position", -inf}, {"position 1e39", "position", 1e39},
+            };
+            for (const auto& row : rows)
+                QTest::addRow("%s %s", type, row.name)
+                    << mediaList << QByteArray(row.property) << row.value;
+        }
+    }
+
+    void unconvertibleWritesNeverReachLibvlc() {
+        QFETCH(bool, mediaList);
+        QFETCH(QByteArray, property);
+        QFETCH(double, written);
+        std::unique_ptr<QmlAvPlayerProxy> player;
+        if (mediaList)
+            player = std::make_unique<QmlAvMediaListPlayer>();
+        else
+            player = std::make_unique<QmlAvPlayer>();
+        player->setMrl(mediaUrl(QStringLiteral("clip_long.mp4")));
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), QmlAvPlayerProxy::Playing, kTimeoutMs);
+        player->pause();
+        QTRY_COMPARE_WITH_TIMEOUT(player->state(), QmlAvPlayerProxy::Paused, kTimeoutMs);
+
+        // The player holds the shared instance; this borrows it for the log.
+        QmlAvConfig& config = QmlAvConfig::instance();
+        libvlc_instance_t* instance = config.acquireInstance();
+        QVERIFY(instance);
+        {
+            LibvlcLogCapture log(instance);
+            QVERIFY(player->setProperty(property.constData(), written));
+            // A seek of the other kind follows; libVLC carries out both in order.
+            if (property == "time")
+                player->setPosition(0.2);
+            else
+                player->setTime(6000);
+            QTRY_VERIFY_WITH_TIMEOUT(seeksIn(log.lines()) >= 1, kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(std::abs(player->time() - 6000.0) < 1500.0, kTimeoutMs);
+            QCOMPARE(seeksIn(log.lines()), 1);
+        }
+        config.releaseInstance(instance);
+    }
+};
+
+}  // namespace kovra::test
+
+KOVRA_PLAYER_TEST_MAIN(kovra::test::SeekWritesTest, QCoreApplication)
+
+#include "seek_writes_test.moc"
