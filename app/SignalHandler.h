@@ -1,0 +1,47 @@
+// The bridge between the QML scene and the core library: the scene calls the
+// slots, each of which makes exactly one synchronous entry call; the core's
+// three list reports come back as the signals.
+#ifndef KOVRA_SIGNALHANDLER_H
+#define KOVRA_SIGNALHANDLER_H
+
+#include <QObject>
+#include <QString>
+
+class SignalHandler : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SignalHandler(QObject* parent = nullptr);
+
+    // The program's one bridge object. The first call creates it (no parent,
+    // never destroyed, on the calling thread, which must be the GUI thread)
+    // and installs the core's three report handlers; later calls only return it.
+    static SignalHandler* instance();
+
+signals:
+    void refreshServerList(QString serverListJson, QString manuallyAddedServerListJson);
+    void refreshRootFileList(QString folderListJson, QString fileListJson);
+    void refreshContentFileList(QString folderListJson, QString fileListJson);
+
+public slots:
+    void appendManuallyAddedServer(QString ipAddress, int port);
+    void removeManuallyAddedServer(int index);
+    void setPasswordForServer(QString serverID, QString password);
+    void getContentFileList(QString serverID, QString ipAddress, int port, QString folderPath);
+    void getRootFileList(QString serverID, QString ipAddress, int port);
+    int checkServerPassword(QString serverID, QString ipAddress, int port);
+    QString getLocalSharePlaybackUrl(QString fileID);
+    QString getCNTV();
+    QString getChannelPlaybackInfo(QString channelID);
+};
+
+// The handlers installed behind the core's callbacks. Each copies both texts
+// (UTF-8; null reads as a null string) and emits the signal of its name on
+// the single instance: at once on the instance's thread, so a listing's
+// reports arrive before its slot returns; from any other thread by a queued
+// call, so receivers always run on the GUI thread.
+void refreshServerListCallback(const char* serverListJson, const char* manuallyAddedServerListJson);
+void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson);
+void refreshContentFileListCallback(const char* folderListJson, const char* fileListJson);
+
+#endif  // KOVRA_SIGNALHANDLER_H

@@ -1,0 +1,98 @@
+#include "SingleApplication.h"
+
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegExp>
+#include <QSharedMemory>
+#include <QThread>
+#include <cstdlib>
+
+struct SingleApplicationPrivate {
+    QSharedMemory* sharedMemory = nullptr;
+    SingleApplication* owner = nullptr;
+    QLocalServer* localServer = nullptr;  // first instance only
+    QLocalSocket* localSocket = nullptr;  // later instance only
+};
+
+QString SingleApplication::instanceKey() {
+    QString key = QCoreApplication::organizationName() + QCoreApplication::applicationName();
+    key.remove(QRegExp(QStringLiteral("[^\\w\\-. ]")));
+    return key + QString::number(::getuid());
+}
+
+SingleApplication::SingleApplication(int& argc, char** argv)
+    : QApplication(argc, argv), d(new SingleApplicationPrivate) {
+    d->owner = this;
+    const QString key = instanceKey();
+    d->sharedMemory = new QSharedMemory(key);
+
+    if (!claimMarker()) {
+        // Another instance runs: the connection itself wakes it; nothing is sent.
+        if (wakeRunningInstance(key)) std::exit(0);
+        // Nobody of ours listens: the segment is not a running instance of
+        // ours (a stale one we may not remove, or another key's that shares
+        // its System V key), so this start goes on as the first.
+        delete d->sharedMemory;
+        d->sharedMemory = nullptr;
+    }
+    d->localServer = new QLocalServer();
+    QLocalServer::removeServer(key);  // a name left behind by an earlier process
+    d->localServer->setSocketOptions(QLocalServer::UserAccessOption);
+    d->localServer->listen(key);
+    connect(d->localServer, SIGNAL(newConnection()), this, SLOT(slotConnectionEstablished()));
+}
+
+bool SingleApplication::claimMarker() {
+    // A killed instance leaves its segment behind. Attaching and detaching
+    // removes a segment that no process holds any more (with its key file);
+    // a live instance still holds its own, so it keeps it. The System V key
+    // comes from the key file's inode, so the new key file may land on
+    // another such leftover: try again a few times.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (d->sharedMemory->attach(QSharedMemory::ReadOnly)) d->sharedMemory->detach();
+        if (d->sharedMemory->create(1, QSharedMemory::ReadOnly)) return true;
+        if (d->sharedMemory->error() != QSharedMemory::AlreadyExists) return false;
+    }
+    return false;
+}
+
+bool SingleApplication::wakeRunningInstance(const QString& key) {
+    // Within 100 ms. A refused or missing socket may only mean that the first
+    // instance has made its segment but not yet listens, so ask again until
+    // then; a socket that exists but does not answer in time counts as a
+    // running instance, as does any other failure.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    d->localSocket = new QLocalSocket();
+    for (;;) {
+        d->localSocket->connectToServer(key, QIODevice::ReadWrite);
+        const qint64 left = 100 - elapsed.elapsed();
+        if (d->localSocket->waitForConnected(static_cast<int>(qMax<qint64>(left, 0)))) return true;
+        const QLocalSocket::LocalSocketError error = d->localSocket->error();
+        const bool nobodyListens = error == QLocalSocket::ServerNotFoundError ||
+                                   error == QLocalSocket::ConnectionRefusedError;
+        if (!nobodyListens) return true;
+        if (elapsed.elapsed() >= 100) return false;
+        d->localSocket->abort();
+        QThread::msleep(5);
+    }
+}
+
+SingleApplication::~SingleApplication() {
+    delete d->sharedMemory;
+    d->sharedMemory = nullptr;
+    if (d->localServer) d->localServer->close();
+}
+
+void SingleApplication::slotConnectionEstablished() {
+    // Several starts may have connected before this ran: each counts once,
+    // and no connection is kept.
+    while (QLocalSocket* connection = d->localServer->nextPendingConnection()) {
+        connection->close();
+        delete connection;
+        emit showUp();
+    }
+}

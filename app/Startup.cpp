@@ -1,0 +1,87 @@
+#include "Startup.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QStandardPaths>
+#include <QTranslator>
+#include <QUrl>
+
+#include "QmlAvConfig.h"
+#include "QmlAvModule.h"
+#include "SignalHandler.h"
+#include "SingleApplication.h"
+#include "kovra_core.h"
+
+namespace kovra::startup {
+
+void setApplicationIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("Kovra Media Player"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kovra"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral(KOVRA_PRODUCT_WEB_HOST));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));
+}
+
+void setWindowIcon() { QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/kovra-256.png"))); }
+
+QString translationFileName(QLocale::Language language) {
+    QString name = QLocale::languageToString(language).toLower();
+    if (name == QLatin1String("chinese")) name += QLatin1String("_simple.qm");
+    return name;
+}
+
+bool installTranslation(QTranslator& translator) {
+    const bool loaded = translator.load(QStringLiteral(":/languages/pc/") +
+                                        translationFileName(QLocale::system().language()));
+    QCoreApplication::installTranslator(&translator);
+    return loaded;
+}
+
+void configurePlaybackModule() {
+    registerQmlAvModule();
+    QmlAvConfig& config = QmlAvConfig::instance();
+    config.setAdjustFilterEnabled(true);
+    config.setMarqueeFilterEnabled(true);
+    config.setLogoFilterEnabled(true);
+    config.setVerboseLogging(false);
+}
+
+void publishContext(QQuickView& view) {
+    QQmlContext* context = view.rootContext();
+    context->setContextProperty(QStringLiteral("SignalHandler"), SignalHandler::instance());
+    context->setContextProperty(QStringLiteral("QuickView"), &view);
+}
+
+void loadScene(QQuickView& view) { view.setSource(QUrl(QStringLiteral("qrc:/qml/kovra.qml"))); }
+
+QString dataFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
+QString temporaryFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+void startCore() {
+    const QByteArray temp = temporaryFolder().toUtf8();
+    const QByteArray data = dataFolder().toUtf8();
+    initKovra(data.constData(), temp.constData());
+}
+
+void showWindow(QQuickView& view) {
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.show();
+}
+
+void bringToFrontOnShowUp(SingleApplication& app, QQuickView& view) {
+    QObject::connect(
+        &app, &SingleApplication::showUp, &app,
+        [&view] {
+            view.show();
+            view.raise();
+            view.requestActivate();
+        },
+        Qt::DirectConnection);
+}
+
+}  // namespace kovra::startup

@@ -1,0 +1,43 @@
+// The program's entry: the order of the steps matters (see Startup.h).
+#include <QQuickView>
+#include <QString>
+#include <QTranslator>
+
+#include "MTUpdater.h"
+#include "SingleApplication.h"
+#include "Startup.h"
+#include "settings.h"
+
+int main(int argc, char** argv) {
+    using namespace kovra::startup;
+
+    setApplicationIdentity();
+    SingleApplication app(argc, argv);  // a later start ends here with status 0
+    setWindowIcon();
+
+    int result = 0;
+    {
+        QTranslator translator;
+        installTranslation(translator);
+
+        configurePlaybackModule();
+
+        QQuickView view;
+        publishContext(view);
+        loadScene(view);
+        startCore();
+        showWindow(view);
+
+        // --- Update check: created here, with `view` as its parent. ---
+        auto* updater =
+            new MTUpdater(QString::fromStdString(kovra::settings::updateManifestUrl()), &view);
+        updater->checkForUpdate(false);  // automatic: a window only for a newer version
+        // --- End of the update check. ---
+
+        bringToFrontOnShowUp(app, view);
+        result = app.exec();
+        // view is destroyed first (with the scene and the update checker), then
+        // the translator; app last.
+    }
+    return result;
+}

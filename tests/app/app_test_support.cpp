@@ -1,0 +1,211 @@
+#include "app_test_support.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QThread>
+#include <QUdpSocket>
+
+namespace kovra::apptest {
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() >= timeout.count()) return condition();
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);  // poll interval, not a wait for the outcome
+    }
+    return true;
+}
+
+uint16_t freeUdpPort() {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.localPort();
+}
+
+TestEnvironment::TestEnvironment() : port(freeUdpPort()) {
+    QDir().mkpath(dataHome());
+    QDir().mkpath(runtimeDir());
+    QDir().mkpath(tempDir());
+    ::chmod(QFile::encodeName(runtimeDir()).constData(), 0700);
+}
+
+QProcessEnvironment TestEnvironment::processEnvironment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", dataHome());
+    env.insert("XDG_RUNTIME_DIR", runtimeDir());
+    env.insert("TMPDIR", tempDir());
+    env.insert("KOVRA_DISCOVERY_PORT", QString::number(port));
+    // The start's update check stays on this machine: nothing listens there.
+    env.insert("KOVRA_UPDATE_URL",
+               QString("http://127.0.0.1:%1/version/kovra/windows/player.json").arg(port));
+    return env;
+}
+
+void TestEnvironment::applyToThisProcess() const {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
+    qputenv("TMPDIR", QFile::encodeName(tempDir()));
+    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(port));
+}
+
+namespace {
+// Drops to another user in the child, before the program runs.
+class UserProcess : public QProcess {
+public:
+    explicit UserProcess(int uid) : uid(uid) {}
+
+protected:
+    void setupChildProcess() override {
+        if (uid < 0) return;
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    }
+
+private:
+    int uid;
+};
+}  // namespace
+
+Program::Program(const QString& path, const QStringList& arguments, const QProcessEnvironment& env,
+                 int runAsUid)
+    : process(std::make_unique<UserProcess>(runAsUid)) {
+    process->setProcessEnvironment(env);
+    process->start(path, arguments);
+    process->waitForStarted(static_cast<int>(patience.count()));
+}
+
+Program::~Program() {
+    if (process->state() == QProcess::NotRunning) return;
+    if (gentleEnd) {
+        process->closeWriteChannel();
+        if (process->waitForFinished(10000)) return;
+    }
+    killHard();
+}
+
+qint64 Program::pid() const { return process->processId(); }
+
+void Program::drain() {
+    out += QString::fromUtf8(process->readAllStandardOutput());
+    err += QString::fromUtf8(process->readAllStandardError());
+}
+
+int Program::countLines(const QString& line) {
+    drain();
+    return out.split('\n').count(line);
+}
+
+bool Program::waitForLine(const QString& line, int count, std::chrono::milliseconds timeout) {
+    return waitFor(
+        [&] {
+            process->waitForReadyRead(5);
+            return countLines(line) >= count;
+        },
+        timeout);
+}
+
+int Program::waitForExit(std::chrono::milliseconds timeout) {
+    const bool ended = waitFor(
+        [&] {
+            process->waitForFinished(5);
+            return process->state() == QProcess::NotRunning;
+        },
+        timeout);
+    drain();
+    if (!ended) return -2;
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+void Program::killHard() {
+    process->kill();
+    process->waitForFinished(static_cast<int>(patience.count()));
+    drain();
+}
+
+void Program::closeInput() { process->closeWriteChannel(); }
+
+QString Program::standardError() {
+    drain();
+    return err;
+}
+
+QString Program::standardOutput() {
+    drain();
+    return out;
+}
+
+IsolatedDisplay::IsolatedDisplay() {
+    // Xvfb chooses a free display number and writes it to the descriptor.
+    server = std::make_unique<QProcess>();
+    server->setProcessChannelMode(QProcess::SeparateChannels);
+    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    if (!waitFor([&] {
+            server->waitForReadyRead(5);
+            display += QString::fromLatin1(server->readAllStandardOutput());
+            return display.contains('\n') || server->state() == QProcess::NotRunning;
+        }))
+        return;
+    display = ":" + display.trimmed();
+    if (display == ":") return;
+
+    manager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    manager->setProcessEnvironment(env);
+    manager->start("openbox", {"--sm-disable"});
+    // Managing once the root window names its window manager.
+    isReady = waitFor([&] {
+        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    });
+}
+
+IsolatedDisplay::~IsolatedDisplay() {
+    for (QProcess* p : {manager.get(), server.get()}) {
+        if (!p || p->state() == QProcess::NotRunning) continue;
+        p->terminate();
+        if (!p->waitForFinished(10000)) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+}
+
+QString IsolatedDisplay::run(const QString& tool, const QStringList& arguments,
+                             int* exitCode) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(tool, arguments);
+    p.waitForFinished(static_cast<int>(patience.count()));
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString IsolatedDisplay::visibleWindowOf(qint64 pid) const {
+    const QStringList ids =
+        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
+            .split('\n', Qt::SkipEmptyParts);
+    return ids.isEmpty() ? QString() : ids.last();
+}
+
+std::pair<int, int> IsolatedDisplay::windowSize(const QString& window) const {
+    // "WIDTH=1100" and "HEIGHT=600" lines.
+    const QString text = run("xdotool", {"getwindowgeometry", "--shell", window});
+    int width = -1, height = -1;
+    for (const QString& line : text.split('\n')) {
+        if (line.startsWith("WIDTH=")) width = line.mid(6).toInt();
+        if (line.startsWith("HEIGHT=")) height = line.mid(7).toInt();
+    }
+    return {width, height};
+}
+
+}  // namespace kovra::apptest
