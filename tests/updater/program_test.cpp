@@ -1,0 +1,186 @@
+// The real program under X with its manifest address on the test server: a
+// newer version opens the update dialog (found by its title, as a user sees
+// it, and saved as a screenshot beside this test's binary); an equal one
+// opens nothing. Each run has its own data, runtime and temporary folders and
+// discovery port.
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+#include <algorithm>
+
+#include "test_media_server.h"
+#include "updater_test_support.h"
+
+using kovra::test::kPatience;
+using kovra::test::manifestJson;
+using kovra::test::manifestPath;
+using kovra::test::TestMediaServer;
+
+namespace {
+
+QString xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(kPatience)) return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The visible windows of `pid`: (title, id) sorted by title. The titles are
+// read as UTF-8 (_NET_WM_NAME): "search --name" reads the Latin-1 WM_NAME,
+// where a Chinese title does not match. An untitled window shows the
+// application's name.
+using WindowList = QList<QPair<QString, QString>>;
+WindowList visibleWindowsOf(qint64 pid) {
+    WindowList windows;
+    const QStringList ids =
+        xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n');
+    for (const QString& id : ids)
+        if (!id.isEmpty()) windows << qMakePair(xdotool({"getwindowname", id}), id);
+    std::sort(windows.begin(), windows.end());
+    return windows;
+}
+
+QStringList titles(const WindowList& windows) {
+    QStringList result;
+    for (const auto& window : windows) result << window.first;
+    return result;
+}
+
+// Polls `condition` until it holds or the patience runs out (QTRY would wait
+// twice as long again on a failure, each round running xdotool).
+template <typename Condition>
+bool waitFor(Condition condition) {
+    QDeadlineTimer deadline(kPatience);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+quint16 freeUdpPort() {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    return socket.localPort();
+}
+
+class Program {
+public:
+    Program(const QString& manifestUrl, const QByteArray& locale) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString runtime = folders.path() + "/runtime";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir().mkpath(folders.path() + "/data");
+        QDir().mkpath(folders.path() + "/tmp");
+        environment.insert("XDG_DATA_HOME", folders.path() + "/data");
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("TMPDIR", folders.path() + "/tmp");
+        environment.insert("KOVRA_DISCOVERY_PORT", QString::number(freeUdpPort()));
+        environment.insert("KOVRA_UPDATE_URL", manifestUrl);
+        environment.insert("ALSA_CONFIG_PATH", KOVRA_TEST_ALSA_CONFIG);
+        environment.insert("LC_ALL", QString::fromLatin1(locale));
+        environment.insert("LANG", QString::fromLatin1(locale));
+        environment.remove("LANGUAGE");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(KOVRA_PROGRAM), QStringList{});
+        process.waitForStarted(kPatience);  // else the state stays "starting" without a loop
+    }
+    ~Program() {
+        process.terminate();
+        if (!process.waitForFinished(kPatience)) process.kill();
+        process.waitForFinished(kPatience);
+    }
+    qint64 pid() const { return process.processId(); }
+    bool running() const { return process.state() == QProcess::Running; }
+    QByteArray howItEnded() const {
+        return QStringLiteral("exit status %1, %2")
+            .arg(process.exitCode())
+            .arg(process.exitStatus() == QProcess::CrashExit ? "crashed" : "ended")
+            .toUtf8();
+    }
+
+private:
+    QTemporaryDir folders;
+    QProcess process;
+};
+
+}  // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newerVersionOpensTheUpdateDialog_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << QByteArray("en_US.UTF-8")
+                                 << "Kovra Media Player Update Available";
+        QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8")
+                                 << QString::fromUtf8("科瓦多媒体播放器有新版本了");
+    }
+
+    void newerVersionOpensTheUpdateDialog() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, title);
+
+        TestMediaServer server;
+        server.setRoute(
+            manifestPath(), 200,
+            manifestJson("1.0.5", "https://kovra.example/Kovra-1.0.5.exe").toStdString());
+        server.start();
+        Program program(QString::fromStdString(server.baseUrl() + manifestPath()), locale);
+        QVERIFY(server.waitForRequests(1, std::chrono::milliseconds(kPatience)));
+        QCOMPARE(server.requestTargets().at(0), std::string(manifestPath()));
+
+        WindowList windows;
+        QVERIFY2(waitFor([&] {
+                     return titles(windows = visibleWindowsOf(program.pid())).contains(title);
+                 }),
+                 qPrintable(titles(windows).join(" | ")));
+        QCOMPARE(titles(windows), (QStringList{QStringLiteral("Kovra Media Player"), title}));
+
+        // The dialog as drawn on the screen.
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(WId(windows.at(1).second.toULongLong()))
+                                .toImage();
+        QCOMPARE(shot.size(), QSize(400, 108));
+        const QString path = QStringLiteral("%1/update_dialog_%2.png")
+                                 .arg(QCoreApplication::applicationDirPath(),
+                                      QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(shot.save(path));
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+        QVERIFY2(colours.size() > 16, "the dialog looks empty");
+        QVERIFY2(program.running(), program.howItEnded().constData());
+    }
+
+    // Negative by nature: after the manifest was fetched and the main window
+    // shows, no update dialog appears within a bounded look.
+    void sameVersionOpensNothing() {
+        TestMediaServer server;
+        server.setRoute(
+            manifestPath(), 200,
+            manifestJson("1.0.4", "https://kovra.example/Kovra-1.0.4.exe").toStdString());
+        server.start();
+        Program program(QString::fromStdString(server.baseUrl() + manifestPath()), "en_US.UTF-8");
+        QVERIFY(server.waitForRequests(1, std::chrono::milliseconds(kPatience)));
+        const QStringList mainOnly{QStringLiteral("Kovra Media Player")};
+        QStringList shown;
+        QVERIFY2(
+            waitFor([&] { return (shown = titles(visibleWindowsOf(program.pid()))) == mainOnly; }),
+            qPrintable(shown.join(" | ")));
+        QElapsedTimer look;
+        look.start();
+        while (look.elapsed() < 3000) QCOMPARE(titles(visibleWindowsOf(program.pid())), mainOnly);
+        QVERIFY2(program.running(), program.howItEnded().constData());
+    }
+};
+
+KOVRA_UPDATER_TEST_MAIN(ProgramTest)
+#include "program_test.moc"
