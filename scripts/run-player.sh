@@ -1,12 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and starts the player.
+# Installs what is needed, builds the player (only the program, no tests or
+# benchmarks) and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+KOVRA_BUILD_TARGETS=kovra "$root/scripts/build.sh"
 build=${KOVRA_BUILD_DIR:-$root/build}
-if [ -x "$build/app/kovra" ]; then
-  exec "$build/app/kovra" "$@"
-fi
-echo "Built the core library, the live-channel resolver and the QmlAv playback module."
-echo "The player window (app shell) is not built yet, so there is nothing to start."
+exec "$build/app/kovra" "$@"
