@@ -11,6 +11,7 @@
 #include "QmlAvMedia.h"
 #include "QmlAvMediaListPlayer.h"
 #include "QmlAvPlayer.h"
+#include "QmlAvPlayerProxy.h"
 #include "QmlAvPlaylist.h"
 #include "QmlAvSubtitle.h"
 #include "QmlAvVideo.h"
@@ -31,11 +32,18 @@ void registerUncreatable(const char* qmlName) {
         QString::fromLatin1(qmlName) + QStringLiteral(" cannot be instantiated directly"));
 }
 
+// So that signals carry these values through queued connections and spies.
+void registerMetaTypes() {
+    qRegisterMetaType<QmlAvVideoSurface::FillMode>("QmlAvVideoSurface::FillMode");
+    qRegisterMetaType<QmlAvPlayerProxy::State>("QmlAvPlayerProxy::State");
+}
+
 }  // namespace
 
 void registerQmlAvModule() { registerQmlAvTypes(); }
 
 void registerQmlAvTypes() {
+    registerMetaTypes();
     registerUncreatable<QmlAvVideoSource>("QmlAvVideoSource");
     registerUncreatable<QmlAvInput>("AvInput");
     registerUncreatable<QmlAvVideo>("AvVideo");

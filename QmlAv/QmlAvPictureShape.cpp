@@ -1,6 +1,6 @@
 #include "QmlAvPictureShape.h"
 
-#include <vlc/vlc.h>
+#include <utility>
 
 #include "vlc_player_core.h"
 
@@ -29,6 +29,17 @@ void readSampleAspect(libvlc_media_player_t* mp, QmlAvPictureShape& shape) {
     libvlc_media_release(md);
 }
 
+// Decoders pad a picture to their block size and some rows beyond (1080
+// lines come as 1090); more than this is not padding.
+constexpr unsigned kMaxPadding = 64;
+
+bool isTransposed(libvlc_video_orient_t orientation) {
+    return orientation == libvlc_video_orient_left_top ||
+           orientation == libvlc_video_orient_left_bottom ||
+           orientation == libvlc_video_orient_right_top ||
+           orientation == libvlc_video_orient_right_bottom;
+}
+
 }  // namespace
 
 QmlAvPictureShape readPictureShape(vlc::player_core& player) {
@@ -44,4 +55,29 @@ QmlAvPictureShape readPictureShape(vlc::player_core& player) {
     shape.height = height;
     readSampleAspect(mp, shape);
     return shape;
+}
+
+bool readTrackSizeWithin(libvlc_media_player_t* mp, unsigned proposedWidth, unsigned proposedHeight,
+                         unsigned* width, unsigned* height) {
+    if (!mp) return false;
+    libvlc_media_t* md = libvlc_media_player_get_media(mp);
+    if (!md) return false;
+    libvlc_media_track_t** tracks = nullptr;
+    const unsigned count = libvlc_media_tracks_get(md, &tracks);
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        const libvlc_media_track_t* track = tracks[i];
+        if (track->i_type != libvlc_track_video || !track->video) continue;
+        unsigned w = track->video->i_width;
+        unsigned h = track->video->i_height;
+        if (isTransposed(track->video->i_orientation)) std::swap(w, h);
+        if (w == 0 || h == 0 || w > proposedWidth || h > proposedHeight) continue;
+        if (proposedWidth - w > kMaxPadding || proposedHeight - h > kMaxPadding) continue;
+        *width = w;
+        *height = h;
+        found = true;
+    }
+    if (tracks) libvlc_media_tracks_release(tracks, count);
+    libvlc_media_release(md);
+    return found;
 }

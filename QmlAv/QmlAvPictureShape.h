@@ -1,9 +1,12 @@
 // The picture's own shape: its visible size and sample aspect ratio. libVLC 3
 // proposes the decoder's padded size to the memory output (640x360 comes as
-// 640x386) and scales the picture into it, so a frame's size says nothing
-// about the aspect ratio the picture is meant to be shown with.
+// 640x386) and scales the picture into whatever size the output takes, so a
+// frame's size says nothing about the aspect ratio the picture is meant to be
+// shown with.
 #ifndef KOVRA_QMLAVPICTURESHAPE_H
 #define KOVRA_QMLAVPICTURESHAPE_H
+
+#include <vlc/vlc.h>
 
 namespace vlc {
 class player_core;
@@ -30,5 +33,13 @@ struct QmlAvPictureShape {
 // called from libVLC's video threads. Unknown while the player has no video
 // output.
 QmlAvPictureShape readPictureShape(vlc::player_core& player);
+
+// Any thread, libVLC's video threads included: the size, as shown, of the
+// video track of the media player's media whose size fits into the size
+// libVLC proposes with no more than a decoder's padding around it. Asks only
+// the media (never the input or the video output, which may wait for the
+// calling thread). False when no track says.
+bool readTrackSizeWithin(libvlc_media_player_t* mp, unsigned proposedWidth, unsigned proposedHeight,
+                         unsigned* width, unsigned* height);
 
 #endif  // KOVRA_QMLAVPICTURESHAPE_H

@@ -1,6 +1,9 @@
 #include "QmlAvVideoOutput.h"
 
 #include <QMetaObject>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +55,17 @@ std::shared_ptr<QmlAvI420Frame> makeFrame(size_t width, size_t height, size_t yS
     return frame;
 }
 
+// libVLC offers the pictures of a hardware decoder first; they live on the
+// graphics card and no converter turns them into I420 for a memory output,
+// so libVLC falls back to software decoding when they are refused.
+bool isHardwareChroma(const char* chroma) {
+    static const char* const kHardware[] = {"VAOP", "VAO0", "VDV0", "VDV2", "VDV4", "VDO "};
+    for (const char* code : kHardware) {
+        if (std::memcmp(chroma, code, 4) == 0) return true;
+    }
+    return false;
+}
+
 void* pictureId(size_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index)); }
 
 size_t poolIndex(void* picture) {
@@ -73,6 +87,9 @@ QmlAvVideoOutput::~QmlAvVideoOutput() {
 
 bool QmlAvVideoOutput::init() {
     if (!m_player || !m_player->is_open()) return false;
+    // Read by format on libVLC's threads, which start only after open; the
+    // memory output holds a reference to it until its close.
+    m_mediaPlayer = m_player->basic_player().get_mp();
     return open(m_player->basic_player());
 }
 
@@ -87,6 +104,18 @@ unsigned QmlAvVideoOutput::on_format(char* chroma, unsigned* width, unsigned* he
     // The proposed size is the media file's word: refuse what no frame can
     // hold rather than overflow a size.
     if (*width == 0 || *height == 0 || *width > kMaxSide || *height > kMaxSide) return 0;
+    // Refused before a frame is made: accepting would cost a frame that the
+    // cleanup of the failed output throws away again.
+    if (isHardwareChroma(chroma)) return 0;
+    // libVLC proposes the decoder's padded size (1080 lines come as 1090)
+    // and would rescale the visible picture into it for every frame; given
+    // the visible size it only copies it.
+    unsigned visibleWidth = 0;
+    unsigned visibleHeight = 0;
+    if (readTrackSizeWithin(m_mediaPlayer, *width, *height, &visibleWidth, &visibleHeight)) {
+        *width = visibleWidth;
+        *height = visibleHeight;
+    }
     const I420Layout layout(*width, *height);
     std::shared_ptr<QmlAvI420Frame> frame;
     try {
@@ -130,6 +159,14 @@ void QmlAvVideoOutput::on_cleanup() {
     displayFrame.reset();
     lockedList.clear();
     pool.clear();
+#if defined(__GLIBC__)
+    // The frames, and libVLC's and the decoder's own buffers of the picture
+    // size, were made on libVLC's threads, in the allocator's per-thread
+    // arenas, which keep freed memory for reuse by the same arena; the next
+    // video output runs on new threads, and without this the process would
+    // grow by tens of megabytes with each one.
+    malloc_trim(0);
+#endif
     // Every surface gets an empty frame and stops drawing.
     QMetaObject::invokeMethod(this, "frameUpdated", Qt::AutoConnection);
 }

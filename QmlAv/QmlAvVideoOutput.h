@@ -51,6 +51,8 @@ private:
     size_t takeFreeFrameLocked();
 
     std::shared_ptr<vlc::playlist_player_core> m_player;
+    // The media player the memory output is open on; set before it opens.
+    libvlc_media_player_t* m_mediaPlayer = nullptr;
     QList<QmlAvVideoSurface*> m_surfaces;  // GUI thread only
     // A frame's position in the pool is its picture id; frames are only
     // appended, and only cleanup empties the pool.

@@ -3,12 +3,10 @@
 #include <utility>
 
 #include "QmlAvFillGeometry.h"
-#include "SGVlcVideoNode.h"
+#include "QmlAvVideoNode.h"
 
 QmlAvVideoSurface::QmlAvVideoSurface(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(QQuickItem::ItemHasContents);
-    // So that fillModeChanged carries its mode through queued connections.
-    qRegisterMetaType<QmlAvVideoSurface::FillMode>("QmlAvVideoSurface::FillMode");
 }
 
 QmlAvVideoSurface::~QmlAvVideoSurface() {
@@ -46,13 +44,13 @@ void QmlAvVideoSurface::presentFrame(std::shared_ptr<const QmlAvI420Frame> frame
 }
 
 QSGNode* QmlAvVideoSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
-    auto* node = static_cast<SGVlcVideoNode*>(oldNode);
+    auto* node = static_cast<QmlAvVideoNode*>(oldNode);
     if (!m_frame) {
         delete node;
         return nullptr;
     }
     if (!node) {
-        node = new SGVlcVideoNode;
+        node = new QmlAvVideoNode;
         // A new node starts with empty textures: it needs the current frame
         // even when that is not new, or a paused picture would turn green
         // whenever the scene graph rebuilds the node.

@@ -1,14 +1,17 @@
 // A content listing of 10,000 entries served by the test media server on
 // loopback, end to end through callbackSignalHandlerGetContentFileList
 // (request, strict read, split, both reports), beside a bare nlohmann parse
-// and write of the same bytes. Prints the ratio of the two at the end.
+// and write of the same bytes. Prints the ratio of the two medians at the end
+// (of all repetitions with --benchmark_repetitions).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "kovra_core.h"
 #include "signal_handler_registry.h"
@@ -43,6 +46,8 @@ struct Fixture {
             ++reports;
             reportBytes += std::strlen(folders) + std::strlen(files);
         });
+        // Discovery on a port of its own: never meets a running player.
+        kovra::test::useFreeDiscoveryPort();
         initKovra((folders / "data").c_str(), (folders / "temp").c_str());
     }
 
@@ -87,16 +92,26 @@ void BM_BareParseAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_BareParseAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's real time per iteration for the ratio.
+// Keeps each benchmark's real time per iteration, of every repetition, for
+// the ratio of the medians.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
+                realTimes[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> realTime;
+    // The median of the repetitions' times; 0 without any.
+    double median(const std::string& name) const {
+        auto it = realTimes.find(name);
+        if (it == realTimes.end() || it->second.empty()) return 0;
+        std::vector<double> times = it->second;
+        std::sort(times.begin(), times.end());
+        const size_t n = times.size();
+        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    }
+    std::map<std::string, std::vector<double>> realTimes;
 };
 
 }  // namespace
@@ -105,11 +120,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto entry = reporter.realTime.find("BM_ContentListingThroughEntry/real_time");
-    auto bare = reporter.realTime.find("BM_BareParseAndWrite/real_time");
-    if (entry != reporter.realTime.end() && bare != reporter.realTime.end() && bare->second > 0) {
-        std::printf("listing of %d entries (%zu bytes): end to end / bare parse-and-write = %.2f\n",
-                    kEntries, fixture().body.size(), entry->second / bare->second);
+    const double entry = reporter.median("BM_ContentListingThroughEntry/real_time");
+    const double bare = reporter.median("BM_BareParseAndWrite/real_time");
+    if (entry > 0 && bare > 0) {
+        std::printf(
+            "listing of %d entries (%zu bytes): end to end / bare parse-and-write = %.2f "
+            "(medians)\n",
+            kEntries, fixture().body.size(), entry / bare);
     }
     std::fflush(stdout);
     // The core's threads run on; end without running static destructors under them.

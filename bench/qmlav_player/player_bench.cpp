@@ -1,18 +1,23 @@
 // The player types end to end, in a real window drawn with OpenGL:
 //
-// 1. CPU time of playing the generated 1080p, 10-second clip (audio off)
-//    through AvPlayer into an AvVideoSurface, beside libVLC playing it into
-//    its own dummy video output. Playback runs in real time, so compare the
-//    CPU columns; their ratio is the cost of our path, upload and drawing
-//    included (with Mesa's llvmpipe the drawing is done by the processor).
-// 2. Time from writing mrl (the clip over HTTP from the test media server
+// 1. Playing the 1080p30, 10-second clip (no audio) through AvPlayer into
+//    an AvVideoSurface, beside libVLC with the program's arguments playing
+//    it into its own dummy video output. Playback runs in real time, so
+//    compare the CPU columns (every thread of the process); their ratio is
+//    the cost of our path, upload and drawing included (with Mesa's
+//    llvmpipe the drawing is done by the processor). The player case counts
+//    the frames drawn and the swaps; both report the peak resident memory of
+//    the process, so run each case in its own process to compare peaks.
+// 2. Resident memory after the first and after the last of many players
+//    made, played to some frames on the screen and destroyed in one process.
+// 3. Time from writing mrl (the clip over HTTP from the test media server
 //    on 127.0.0.1) to the first frame drawn in the window, beside libVLC's
 //    own time from play to its first frame callback on the same address.
 //
 // Needs an X display ($DISPLAY); the render loop is Qt's choice unless
-// QSG_RENDER_LOOP names one. The clip is generated with ffmpeg on the first
-// run. Compare medians; on a busy machine add
-// --benchmark_enable_random_interleaving=true.
+// QSG_RENDER_LOOP names one. Repetitions come from the command line
+// (--benchmark_repetitions=N, default one play); compare medians, and on a
+// busy machine add --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 #include <vlc/vlc.h>
 
@@ -27,7 +32,6 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <QUrl>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -41,17 +45,25 @@
 #include "QmlAvModule.h"
 #include "QmlAvPlayerProxy.h"
 #include "QmlAvVideoSurface.h"
+#include "player_bench_watch.h"
 #include "test_media.h"
 #include "test_media_server.h"
 
 namespace {
 
 constexpr int kTimeoutMs = 120000;
+// Frames of the clip (10 s at 30 frames a second).
+constexpr long kClipFrames = 300;
+
+const std::string& clipPath() {
+    static const std::string path = KOVRA_BENCH_CLIP;
+    return path;
+}
 
 kovra::test::TestMediaServer& server() {
     static kovra::test::TestMediaServer* s = [] {
         auto* created = new kovra::test::TestMediaServer;
-        created->addPlaybackFile("bench", kovra::test::bench_clip_path());
+        created->addPlaybackFile("bench", clipPath());
         created->start();
         return created;
     }();
@@ -60,40 +72,56 @@ kovra::test::TestMediaServer& server() {
 
 std::string clipAddress() { return server().baseUrl() + "/localshare/v1/playback/bench?token="; }
 
-// A window with a player and a surface filling it, as the player screen
-// has them.
-class PlayerWindow {
+// A window of 960 x 540, kept over the plays as the program keeps its own.
+class BenchWindow {
 public:
-    PlayerWindow() {
+    BenchWindow() {
         m_window.setColor(Qt::magenta);
         m_window.resize(960, 540);
-        QQmlComponent component(&m_engine);
-        component.setData(
-            "import QtQuick 2.0; import QmlAv 0.1; Item { property alias player: p; "
-            "property alias surface: s; AvPlayer { id: p } "
-            "AvVideoSurface { id: s; anchors.fill: parent; source: p } }",
-            QUrl());
-        m_scene.reset(qobject_cast<QQuickItem*>(component.create()));
-        m_scene->setParentItem(m_window.contentItem());
-        m_scene->setSize(QSizeF(960, 540));
-        player = qvariant_cast<QmlAvPlayerProxy*>(m_scene->property("player"));
-        surface = qvariant_cast<QmlAvVideoSurface*>(m_scene->property("surface"));
         m_window.show();
         QElapsedTimer deadline;
         deadline.start();
         while (!m_window.isExposed() && deadline.elapsed() < kTimeoutMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    ~PlayerWindow() { m_scene.reset(); }
-
     QQuickWindow& window() { return m_window; }
+    QQmlEngine& engine() { return m_engine; }
+
+private:
+    QQmlEngine m_engine;
+    QQuickWindow m_window;
+};
+
+BenchWindow& benchWindow() {
+    static BenchWindow* window = new BenchWindow;
+    return *window;
+}
+
+// A player and a surface filling the window, as the player screen has them;
+// destroyed with this object.
+class PlayerScene {
+public:
+    PlayerScene() {
+        BenchWindow& w = benchWindow();
+        QQmlComponent component(&w.engine());
+        component.setData(
+            "import QtQuick 2.0; import QmlAv 0.1; Item { property alias player: p; "
+            "property alias surface: s; AvPlayer { id: p } "
+            "AvVideoSurface { id: s; anchors.fill: parent; source: p } }",
+            QUrl());
+        m_scene.reset(qobject_cast<QQuickItem*>(component.create()));
+        m_scene->setParentItem(w.window().contentItem());
+        m_scene->setSize(QSizeF(960, 540));
+        player = qvariant_cast<QmlAvPlayerProxy*>(m_scene->property("player"));
+        surface = qvariant_cast<QmlAvVideoSurface*>(m_scene->property("surface"));
+    }
+
+    QQuickWindow& window() { return benchWindow().window(); }
 
     QmlAvPlayerProxy* player = nullptr;
     QmlAvVideoSurface* surface = nullptr;
 
 private:
-    QQmlEngine m_engine;
-    QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_scene;
 };
 
@@ -111,16 +139,45 @@ bool runUntil(const typename QtPrivate::FunctionPointer<Signal>::Object* sender,
     return finished;
 }
 
-void BM_PlayThroughAvPlayerAndSurface(benchmark::State& state) {
-    const QString url =
-        QUrl::fromLocalFile(QString::fromStdString(kovra::test::bench_clip_path())).toString();
-    for (auto _ : state) {
-        PlayerWindow w;
-        w.player->playlist()->addWithOptions(url, {QStringLiteral(":no-audio")});
-        w.player->playlist()->play();
-        if (!runUntil(w.player, &QmlAvPlayerProxy::mediaPlayerEndReached))
-            state.SkipWithError("playback did not end");
+// Holds one use of the shared libVLC instance for the whole case, as the
+// libVLC case keeps its own: starting libVLC (which loads its plugins) is
+// not part of a play.
+class InstanceHold {
+public:
+    InstanceHold() : m_instance(QmlAvConfig::instance().acquireInstance()) {}
+    ~InstanceHold() {
+        if (m_instance) QmlAvConfig::instance().releaseInstance(m_instance);
     }
+    InstanceHold(const InstanceHold&) = delete;
+    InstanceHold& operator=(const InstanceHold&) = delete;
+
+private:
+    libvlc_instance_t* m_instance;
+};
+
+void BM_PlayThroughAvPlayerAndSurface(benchmark::State& state) {
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(clipPath())).toString();
+    benchWindow();
+    InstanceHold hold;
+    long drawn = 0, swaps = 0;
+    const double cpuBefore = kovra::bench::processCpuSeconds();
+    for (auto _ : state) {
+        PlayerScene scene;
+        kovra::bench::DrawWatch watch(&scene.window(), scene.surface);
+        scene.player->playlist()->addWithOptions(url, {QStringLiteral(":no-audio")});
+        scene.player->playlist()->play();
+        if (!runUntil(scene.player, &QmlAvPlayerProxy::mediaPlayerEndReached))
+            state.SkipWithError("playback did not end");
+        drawn += watch.framesDrawn();
+        swaps += watch.swaps();
+    }
+    const double plays = static_cast<double>(state.iterations());
+    state.counters["cpu_s"] =
+        benchmark::Counter((kovra::bench::processCpuSeconds() - cpuBefore) / plays);
+    state.counters["frames_drawn"] = benchmark::Counter(double(drawn) / plays);
+    state.counters["clip_frames"] = benchmark::Counter(double(kClipFrames));
+    state.counters["swaps"] = benchmark::Counter(double(swaps) / plays);
+    state.counters["peak_MB"] = benchmark::Counter(kovra::bench::peakResidentMb());
 }
 
 // libVLC alone: its own dummy video output, no window, no Qt.
@@ -154,12 +211,11 @@ libvlc_instance_t* newInstance(const std::vector<QByteArray>& extra) {
 }
 
 void BM_PlayIntoLibvlcDummyOutput(benchmark::State& state) {
-    kovra::test::bench_clip_path();
     libvlc_instance_t* instance = newInstance({"--vout=dummy"});
+    const double cpuBefore = kovra::bench::processCpuSeconds();
     for (auto _ : state) {
         EndWatch end;
-        libvlc_media_t* media =
-            libvlc_media_new_path(instance, kovra::test::bench_clip_path().c_str());
+        libvlc_media_t* media = libvlc_media_new_path(instance, clipPath().c_str());
         libvlc_media_add_option(media, ":no-audio");
         libvlc_media_player_t* mp = libvlc_media_player_new_from_media(media);
         libvlc_media_release(media);
@@ -173,57 +229,59 @@ void BM_PlayIntoLibvlcDummyOutput(benchmark::State& state) {
         libvlc_media_player_stop(mp);
         libvlc_media_player_release(mp);
     }
+    state.counters["cpu_s"] = benchmark::Counter((kovra::bench::processCpuSeconds() - cpuBefore) /
+                                                 static_cast<double>(state.iterations()));
     libvlc_release(instance);
+    state.counters["peak_MB"] = benchmark::Counter(kovra::bench::peakResidentMb());
 }
 
-// Swaps of the window after a synchronisation that found a frame in the
-// surface: the first of them put the first picture on the screen.
-class FirstFrameWatch : public QObject {
-public:
-    FirstFrameWatch(QQuickWindow* window, QmlAvVideoSurface* surface) {
-        // Both on the render thread (the GUI thread in the basic loop); the
-        // GUI thread is blocked while the scene synchronises.
-        connect(
-            window, &QQuickWindow::beforeSynchronizing, this,
-            [this, surface] {
-                if (surface->currentFrame()) m_synced = true;
-            },
-            Qt::DirectConnection);
-        connect(
-            window, &QQuickWindow::frameSwapped, this,
-            [this] {
-                if (m_synced && !m_drawn.exchange(true)) m_elapsed = m_clock.nsecsElapsed();
-            },
-            Qt::DirectConnection);
+// Players made, played until some frames are on the screen and destroyed,
+// one after another in one process: the resident memory after the first
+// and after the last shows whether anything grows from player to player.
+void BM_PlayersMadeAndDestroyed(benchmark::State& state) {
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(clipPath())).toString();
+    const long players = state.range(0);
+    benchWindow();
+    InstanceHold hold;
+    double afterFirst = 0, afterLast = 0;
+    for (auto _ : state) {
+        for (long i = 0; i < players; ++i) {
+            {
+                PlayerScene scene;
+                kovra::bench::DrawWatch watch(&scene.window(), scene.surface);
+                scene.player->playlist()->addWithOptions(url, {QStringLiteral(":no-audio")});
+                scene.player->playlist()->play();
+                if (!watch.waitDrawn(15, kTimeoutMs)) {
+                    state.SkipWithError("no frames drawn");
+                    return;
+                }
+            }
+            // Lets the deferred deletions and the scene-graph clean-up run.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            if (i == 0) afterFirst = kovra::bench::residentMb();
+        }
+        afterLast = kovra::bench::residentMb();
     }
-    void start() { m_clock.start(); }
-    bool drawn() const { return m_drawn; }
-    double seconds() const { return static_cast<double>(m_elapsed) / 1e9; }
-
-private:
-    QElapsedTimer m_clock;
-    std::atomic<bool> m_synced{false};
-    std::atomic<bool> m_drawn{false};
-    std::atomic<qint64> m_elapsed{0};
-};
+    state.counters["rss_after_first_MB"] = benchmark::Counter(afterFirst);
+    state.counters["rss_after_last_MB"] = benchmark::Counter(afterLast);
+}
 
 void BM_MrlToFirstFrameDrawn(benchmark::State& state) {
     const QString address = QString::fromStdString(clipAddress());
+    benchWindow();
+    InstanceHold hold;
     for (auto _ : state) {
-        PlayerWindow w;
-        FirstFrameWatch watch(&w.window(), w.surface);
-        QElapsedTimer deadline;
-        deadline.start();
+        PlayerScene scene;
+        kovra::bench::DrawWatch watch(&scene.window(), scene.surface);
         watch.start();
-        w.player->setProperty("mrl", address);
-        while (!watch.drawn() && deadline.elapsed() < kTimeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (!watch.drawn()) {
+        scene.player->setProperty("mrl", address);
+        if (!watch.waitFirstDrawn(kTimeoutMs)) {
             state.SkipWithError("no frame drawn");
             break;
         }
-        state.SetIterationTime(watch.seconds());
-        w.player->stop();
+        state.SetIterationTime(watch.firstFrameSeconds());
+        scene.player->stop();
     }
 }
 
@@ -304,31 +362,28 @@ void BM_LibvlcPlayToFirstFrameCallback(benchmark::State& state) {
     QmlAvConfig::instance().releaseInstance(instance);
 }
 
+// One play per repetition; --benchmark_repetitions sets how many.
 BENCHMARK(BM_PlayThroughAvPlayerAndSurface)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlayIntoLibvlcDummyOutput)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MrlToFirstFrameDrawn)
-    ->UseManualTime()
+BENCHMARK(BM_PlayersMadeAndDestroyed)
+    ->Arg(10)
+    ->Arg(100)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Iterations(1)
-    ->Repetitions(10)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MrlToFirstFrameDrawn)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibvlcPlayToFirstFrameCallback)
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(10)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "QSGVlcVideoFrameMaterial.h"
+#include "QmlAvVideoFrameMaterial.h"
 #include "surface_window.h"
 
 namespace kovra::test {
@@ -136,7 +136,7 @@ std::shared_ptr<const QmlAvI420Frame> smallFrame() {
 }
 
 // The names of the Y, U and V textures the material bound.
-std::vector<GLuint> uploadInto(QSGVlcVideoFrameMaterial& material, QOpenGLFunctions* f) {
+std::vector<GLuint> uploadInto(QmlAvVideoFrameMaterial& material, QOpenGLFunctions* f) {
     material.setFrame(smallFrame());
     material.bindPlanes();
     std::vector<GLuint> names;
@@ -153,7 +153,7 @@ std::vector<GLuint> uploadInto(QSGVlcVideoFrameMaterial& material, QOpenGLFuncti
 TEST(VideoMaterialTextures, DeletedWithTheirOwnContextCurrent) {
     GlContext gl;
     ASSERT_TRUE(gl.makeCurrent());
-    auto material = std::make_unique<QSGVlcVideoFrameMaterial>();
+    auto material = std::make_unique<QmlAvVideoFrameMaterial>();
     const std::vector<GLuint> names = uploadInto(*material, gl.f());
     for (GLuint name : names) ASSERT_TRUE(gl.f()->glIsTexture(name)) << name;
     material.reset();
@@ -164,14 +164,14 @@ TEST(VideoMaterialTextures, DeletedWithTheirOwnContextCurrent) {
 TEST(VideoMaterialTextures, DeletingWithNoContextCurrentDoesNotCrash) {
     GlContext gl;
     ASSERT_TRUE(gl.makeCurrent());
-    auto material = std::make_unique<QSGVlcVideoFrameMaterial>();
+    auto material = std::make_unique<QmlAvVideoFrameMaterial>();
     uploadInto(*material, gl.f());
     gl.context.doneCurrent();
     ASSERT_EQ(QOpenGLContext::currentContext(), nullptr);
     material.reset();
 
     // A material that never drew has nothing to delete.
-    auto unused = std::make_unique<QSGVlcVideoFrameMaterial>();
+    auto unused = std::make_unique<QmlAvVideoFrameMaterial>();
     unused->setFrame(smallFrame());
     unused.reset();
 }
@@ -180,7 +180,7 @@ TEST(VideoMaterialTextures, AnotherContextsTexturesOfTheSameNamesSurvive) {
     GlContext mine;
     GlContext other;  // shares nothing with mine
     ASSERT_TRUE(mine.makeCurrent());
-    auto material = std::make_unique<QSGVlcVideoFrameMaterial>();
+    auto material = std::make_unique<QmlAvVideoFrameMaterial>();
     uploadInto(*material, mine.f());
     mine.context.doneCurrent();
 

@@ -1,12 +1,15 @@
 // The surface in a real window with frames fed through a real video output:
 // OpenGL really draws, the fill modes put the picture where the geometry
 // table says, colours convert as BT.601, opacity, empty frames, and frames
-// whose rows are not a multiple of 4 long.
+// whose rows are not a multiple of 4 long, and frames of the same or of
+// another size one after another on the same node.
 #include <gtest/gtest.h>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "fill_mode_cases.h"
 #include "surface_window.h"
@@ -139,6 +142,57 @@ TEST(SurfaceRender, AnEmptyFrameClearsThePictureAndTheNextFrameDrawsAgain) {
     EXPECT_TRUE(drawsPattern(w.grab(), item, item, QRectF(0, 0, 1, 1), pattern, {320, 180}));
     feeder.detach(surface);
 }
+
+struct FrameStep {
+    QSize size;
+    CellPattern pattern;
+};
+
+struct FrameSequenceCase {
+    const char* name;
+    std::vector<FrameStep> steps;
+};
+
+std::ostream& operator<<(std::ostream& os, const FrameSequenceCase& c) { return os << c.name; }
+
+class FrameSequenceTest : public ::testing::TestWithParam<FrameSequenceCase> {};
+
+// Frames follow one another on the same node and material: each one drawn
+// must show its own picture, whether it has the size of the one before
+// (the textures are only refilled) or another (they are made anew).
+TEST_P(FrameSequenceTest, EachFrameShowsItsOwnPicture) {
+    const FrameSequenceCase& c = GetParam();
+    SurfaceWindow w(QSize(320, 240));
+    const QRectF item(0, 0, 320, 240);
+    QmlAvVideoSurface* surface = w.addSurface(item);
+    surface->setFillMode(QmlAvVideoSurface::Stretch);
+    FrameFeeder feeder;
+    feeder.keepOutputOnNewSize();
+    feeder.attach(surface);
+    ASSERT_TRUE(w.show());
+    ASSERT_TRUE(rendersWithOpenGL(w));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const FrameStep& step = c.steps[i];
+        feeder.show(unsigned(step.size.width()), unsigned(step.size.height()), step.pattern);
+        EXPECT_TRUE(drawsPattern(w.grab(), item, item, QRectF(0, 0, 1, 1), step.pattern, step.size))
+            << "frame " << i << " of " << step.size.width() << "x" << step.size.height();
+    }
+    feeder.detach(surface);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, FrameSequenceTest,
+                         ::testing::Values(FrameSequenceCase{"same_size",
+                                                             {{{320, 240}, solid(yuv::kRed)},
+                                                              {{320, 240}, solid(yuv::kGreen)},
+                                                              {{320, 240}, distinctCells(4, 3)}}},
+                                           FrameSequenceCase{"smaller_then_larger",
+                                                             {{{320, 240}, distinctCells(4, 3)},
+                                                              {{160, 120}, distinctCells(2, 2)},
+                                                              {{642, 362}, distinctCells(6, 4)},
+                                                              {{642, 362}, solid(yuv::kBlue)}}}),
+                         [](const ::testing::TestParamInfo<FrameSequenceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SurfaceRender, OpacityScalesThePictureOverTheBackground) {
     struct Case {

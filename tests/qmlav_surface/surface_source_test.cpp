@@ -156,15 +156,17 @@ TEST_F(SurfaceSourceTest, TwoSurfacesOnOnePlayerShowTheSamePicture) {
 struct ShapeCase {
     const char* clip;
     QRectF target;  // in an 800x600 item, fitted
+    QSize frame;    // the visible size, not the decoder's padded one
 };
 
 std::ostream& operator<<(std::ostream& os, const ShapeCase& c) { return os << c.clip; }
 
 class PictureShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
-// libVLC decodes 640x360 into frames of a padded size (such as 640x386) and
-// 320x240 with a 2:1 sample aspect ratio into 320x258: the picture is fitted
-// by its visible size and sample aspect ratio all the same.
+// libVLC proposes a padded size for 640x360 (such as 640x386) and for 320x240
+// with a 2:1 sample aspect ratio (320x258); the frames come in the visible
+// size, so libVLC has no picture to rescale, and the picture is fitted by
+// its visible size and sample aspect ratio.
 TEST_P(PictureShapeTest, FitsThePictureByItsVisibleShape) {
     const ShapeCase& c = GetParam();
     const QRectF item(0, 0, 800, 600);
@@ -181,6 +183,7 @@ TEST_P(PictureShapeTest, FitsThePictureByItsVisibleShape) {
     EXPECT_TRUE(w.grabUntil([&](const QImage& i) { return showsQuadrants(i, c.target); }, &image));
     const auto frame = surface->currentFrame();
     ASSERT_TRUE(frame);
+    EXPECT_EQ(QSize(frame->width, frame->height), c.frame);
     std::cout << c.clip << ": frames of " << frame->width << "x" << frame->height << ", picture "
               << surface->pictureShape().width << "x" << surface->pictureShape().height << " at "
               << surface->pictureShape().sarNum << ":" << surface->pictureShape().sarDen
@@ -191,10 +194,10 @@ TEST_P(PictureShapeTest, FitsThePictureByItsVisibleShape) {
     surface->setSource(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, PictureShapeTest,
-                         ::testing::Values(ShapeCase{"quadrants_640x360.mp4", {0, 75, 800, 450}},
-                                           ShapeCase{"quadrants_320x240_sar2.mp4",
-                                                     {0, 150, 800, 300}}));
+INSTANTIATE_TEST_SUITE_P(
+    Clips, PictureShapeTest,
+    ::testing::Values(ShapeCase{"quadrants_640x360.mp4", {0, 75, 800, 450}, {640, 360}},
+                      ShapeCase{"quadrants_320x240_sar2.mp4", {0, 150, 800, 300}, {320, 240}}));
 
 }  // namespace
 }  // namespace kovra::test

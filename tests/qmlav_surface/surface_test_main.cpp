@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "QmlAvModule.h"
 #include "surface_window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,5 +44,7 @@ int main(int argc, char** argv) {
 
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kovra-qmlav-surface-test"));
+    // The meta-types (the fill mode in spied signals) come with the module.
+    registerQmlAvModule();
     return RUN_ALL_TESTS();
 }

@@ -96,7 +96,7 @@ void FrameFeeder::show(unsigned width, unsigned height, const CellPattern& patte
     unsigned pitches[3] = {0, 0, 0};
     unsigned lines[3] = {0, 0, 0};
     if (width != m_width || height != m_height) {
-        if (m_width) end();
+        if (m_width && m_endOnNewSize) end();
         char chroma[5] = "RV32";
         unsigned w = width;
         unsigned h = height;

@@ -79,12 +79,17 @@ public:
     void show(unsigned width, unsigned height, const CellPattern& pattern);
     // Ends the video output: every surface gets an empty frame.
     void end();
+    // From now on a new size comes as a new format of the same video output,
+    // as libVLC may send it, without an empty frame between: the surfaces
+    // keep their nodes and materials.
+    void keepOutputOnNewSize() { m_endOnNewSize = false; }
 
 private:
     std::shared_ptr<vlc::playlist_player_core> m_player;
     std::unique_ptr<QmlAvVideoOutput> m_output;
     unsigned m_width = 0;
     unsigned m_height = 0;
+    bool m_endOnNewSize = true;
 };
 
 // A shown window with a magenta background. Records, on the render thread,

@@ -1,18 +1,28 @@
-#include "QSGVlcVideoFrameMaterial.h"
+#include "QmlAvVideoFrameMaterial.h"
 
 #include <QOpenGLFunctions>
 #include <functional>
 #include <utility>
 
-#include "QSGVlcVideoFrameMaterialShader.h"
+#include "QmlAvVideoFrameMaterialShader.h"
 
 namespace {
 
-void bindPlane(QOpenGLFunctions* f, GLenum unit, GLuint texture, const char* pixels, quint16 width,
-               quint16 height) {
+void bindPlane(QOpenGLFunctions* f, GLenum unit, GLuint texture) {
     f->glActiveTexture(unit);
     f->glBindTexture(GL_TEXTURE_2D, texture);
-    if (!pixels) return;
+}
+
+// The bound texture gets the plane: new storage when its size changed, else
+// only the pixels, which spares the driver freeing and allocating a picture
+// of storage for every frame.
+void uploadPlane(QOpenGLFunctions* f, const char* pixels, quint16 width, quint16 height,
+                 bool sameSize) {
+    if (sameSize) {
+        f->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                           pixels);
+        return;
+    }
     f->glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width, height, 0, GL_LUMINANCE,
                     GL_UNSIGNED_BYTE, pixels);
     f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -23,9 +33,9 @@ void bindPlane(QOpenGLFunctions* f, GLenum unit, GLuint texture, const char* pix
 
 }  // namespace
 
-QSGVlcVideoFrameMaterial::QSGVlcVideoFrameMaterial() { setFlag(QSGMaterial::Blending, false); }
+QmlAvVideoFrameMaterial::QmlAvVideoFrameMaterial() { setFlag(QSGMaterial::Blending, false); }
 
-QSGVlcVideoFrameMaterial::~QSGVlcVideoFrameMaterial() {
+QmlAvVideoFrameMaterial::~QmlAvVideoFrameMaterial() {
     if (!m_textures[0] && !m_textures[1] && !m_textures[2]) return;
     // Without a context of the textures' group current (a scene graph torn
     // down after its context, or another window's context), deleting would
@@ -36,17 +46,17 @@ QSGVlcVideoFrameMaterial::~QSGVlcVideoFrameMaterial() {
     context->functions()->glDeleteTextures(3, m_textures);
 }
 
-QSGMaterialType* QSGVlcVideoFrameMaterial::type() const {
+QSGMaterialType* QmlAvVideoFrameMaterial::type() const {
     static QSGMaterialType s_type;
     return &s_type;
 }
 
-QSGMaterialShader* QSGVlcVideoFrameMaterial::createShader() const {
-    return new QSGVlcVideoFrameMaterialShader;
+QSGMaterialShader* QmlAvVideoFrameMaterial::createShader() const {
+    return new QmlAvVideoFrameMaterialShader;
 }
 
-int QSGVlcVideoFrameMaterial::compare(const QSGMaterial* other) const {
-    const auto* o = static_cast<const QSGVlcVideoFrameMaterial*>(other);
+int QmlAvVideoFrameMaterial::compare(const QSGMaterial* other) const {
+    const auto* o = static_cast<const QmlAvVideoFrameMaterial*>(other);
     for (int i = 0; i < 3; ++i) {
         if (m_textures[i] != o->m_textures[i]) return int(m_textures[i]) - int(o->m_textures[i]);
     }
@@ -58,11 +68,11 @@ int QSGVlcVideoFrameMaterial::compare(const QSGMaterial* other) const {
     return 0;
 }
 
-void QSGVlcVideoFrameMaterial::setFrame(std::shared_ptr<const QmlAvI420Frame> frame) {
+void QmlAvVideoFrameMaterial::setFrame(std::shared_ptr<const QmlAvI420Frame> frame) {
     m_frame = std::move(frame);
 }
 
-void QSGVlcVideoFrameMaterial::bindPlanes() {
+void QmlAvVideoFrameMaterial::bindPlanes() {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     QOpenGLFunctions* f = context->functions();
     if (!m_textures[0] && !m_textures[1] && !m_textures[2]) {
@@ -74,9 +84,9 @@ void QSGVlcVideoFrameMaterial::bindPlanes() {
     m_frame.reset();
     if (!frame) {
         // Nothing new: the textures keep their last contents.
-        bindPlane(f, GL_TEXTURE1, m_textures[1], nullptr, 0, 0);
-        bindPlane(f, GL_TEXTURE2, m_textures[2], nullptr, 0, 0);
-        bindPlane(f, GL_TEXTURE0, m_textures[0], nullptr, 0, 0);
+        bindPlane(f, GL_TEXTURE1, m_textures[1]);
+        bindPlane(f, GL_TEXTURE2, m_textures[2]);
+        bindPlane(f, GL_TEXTURE0, m_textures[0]);
         return;
     }
 
@@ -89,8 +99,14 @@ void QSGVlcVideoFrameMaterial::bindPlanes() {
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const quint16 w = frame->width;
     const quint16 h = frame->height;
-    bindPlane(f, GL_TEXTURE1, m_textures[1], frame->uPlane, quint16(w / 2), quint16(h / 2));
-    bindPlane(f, GL_TEXTURE2, m_textures[2], frame->vPlane, quint16(w / 2), quint16(h / 2));
-    bindPlane(f, GL_TEXTURE0, m_textures[0], frame->yPlane, w, h);
+    const bool sameSize = w == m_textureWidth && h == m_textureHeight;
+    bindPlane(f, GL_TEXTURE1, m_textures[1]);
+    uploadPlane(f, frame->uPlane, quint16(w / 2), quint16(h / 2), sameSize);
+    bindPlane(f, GL_TEXTURE2, m_textures[2]);
+    uploadPlane(f, frame->vPlane, quint16(w / 2), quint16(h / 2), sameSize);
+    bindPlane(f, GL_TEXTURE0, m_textures[0]);
+    uploadPlane(f, frame->yPlane, w, h, sameSize);
+    m_textureWidth = w;
+    m_textureHeight = h;
     f->glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
 }

@@ -1,20 +1,20 @@
-#include "SGVlcVideoNode.h"
+#include "QmlAvVideoNode.h"
 
 #include <utility>
 
-SGVlcVideoNode::SGVlcVideoNode()
+QmlAvVideoNode::QmlAvVideoNode()
     : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4, 0, GL_UNSIGNED_SHORT) {
     // Members, so the node frees them with itself: no ownership flags.
     setGeometry(&m_geometry);
     setMaterial(&m_material);
 }
 
-void SGVlcVideoNode::setFrame(std::shared_ptr<const QmlAvI420Frame> frame) {
+void QmlAvVideoNode::setFrame(std::shared_ptr<const QmlAvI420Frame> frame) {
     m_material.setFrame(std::move(frame));
     markDirty(QSGNode::DirtyMaterial);
 }
 
-void SGVlcVideoNode::setRect(const QRectF& target, const QRectF& source) {
+void QmlAvVideoNode::setRect(const QRectF& target, const QRectF& source) {
     QSGGeometry::updateTexturedRectGeometry(&m_geometry, target, source);
     markDirty(QSGNode::DirtyGeometry);
 }

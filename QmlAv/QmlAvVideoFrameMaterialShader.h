@@ -1,11 +1,11 @@
 // The shader of the video material: draws the quad and converts the Y, U and
 // V textures to RGB (BT.601, limited range) on the graphics card.
-#ifndef KOVRA_QSGVLCVIDEOFRAMEMATERIALSHADER_H
-#define KOVRA_QSGVLCVIDEOFRAMEMATERIALSHADER_H
+#ifndef KOVRA_QMLAVVIDEOFRAMEMATERIALSHADER_H
+#define KOVRA_QMLAVVIDEOFRAMEMATERIALSHADER_H
 
 #include <QSGMaterialShader>
 
-class QSGVlcVideoFrameMaterialShader : public QSGMaterialShader {
+class QmlAvVideoFrameMaterialShader : public QSGMaterialShader {
 public:
     void updateState(const RenderState& state, QSGMaterial* newMaterial,
                      QSGMaterial* oldMaterial) override;
@@ -25,4 +25,4 @@ private:
     int m_vPlaneTexLocation = -1;
 };
 
-#endif  // KOVRA_QSGVLCVIDEOFRAMEMATERIALSHADER_H
+#endif  // KOVRA_QMLAVVIDEOFRAMEMATERIALSHADER_H

@@ -1,9 +1,9 @@
-#include "QSGVlcVideoFrameMaterialShader.h"
+#include "QmlAvVideoFrameMaterialShader.h"
 
 #include <QMatrix4x4>
 #include <QOpenGLShaderProgram>
 
-#include "QSGVlcVideoFrameMaterial.h"
+#include "QmlAvVideoFrameMaterial.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ const QMatrix4x4& rgbMatrix() {
 
 }  // namespace
 
-void QSGVlcVideoFrameMaterialShader::updateState(const RenderState& state, QSGMaterial* newMaterial,
-                                                 QSGMaterial*) {
+void QmlAvVideoFrameMaterialShader::updateState(const RenderState& state, QSGMaterial* newMaterial,
+                                                QSGMaterial*) {
     QOpenGLShaderProgram* p = program();
     if (state.isOpacityDirty()) p->setUniformValue(m_opacityLocation, state.opacity());
     if (state.isMatrixDirty()) p->setUniformValue(m_matrixLocation, state.combinedMatrix());
@@ -27,15 +27,15 @@ void QSGVlcVideoFrameMaterialShader::updateState(const RenderState& state, QSGMa
     p->setUniformValue(m_yPlaneTexLocation, 0);
     p->setUniformValue(m_uPlaneTexLocation, 1);
     p->setUniformValue(m_vPlaneTexLocation, 2);
-    static_cast<QSGVlcVideoFrameMaterial*>(newMaterial)->bindPlanes();
+    static_cast<QmlAvVideoFrameMaterial*>(newMaterial)->bindPlanes();
 }
 
-char const* const* QSGVlcVideoFrameMaterialShader::attributeNames() const {
+char const* const* QmlAvVideoFrameMaterialShader::attributeNames() const {
     static const char* const names[] = {"a_vertex", "a_texCoord", nullptr};
     return names;
 }
 
-void QSGVlcVideoFrameMaterialShader::initialize() {
+void QmlAvVideoFrameMaterialShader::initialize() {
     QOpenGLShaderProgram* p = program();
     m_matrixLocation = p->uniformLocation("matrix");
     m_rgbMatrixLocation = p->uniformLocation("rgbMatrix");
@@ -45,7 +45,7 @@ void QSGVlcVideoFrameMaterialShader::initialize() {
     m_vPlaneTexLocation = p->uniformLocation("vPlaneTex");
 }
 
-const char* QSGVlcVideoFrameMaterialShader::vertexShader() const {
+const char* QmlAvVideoFrameMaterialShader::vertexShader() const {
     return "uniform highp mat4 matrix;"
            "attribute highp vec4 a_vertex;"
            "attribute highp vec2 a_texCoord;"
@@ -56,7 +56,7 @@ const char* QSGVlcVideoFrameMaterialShader::vertexShader() const {
            "}";
 }
 
-const char* QSGVlcVideoFrameMaterialShader::fragmentShader() const {
+const char* QmlAvVideoFrameMaterialShader::fragmentShader() const {
     return "uniform mediump mat4 rgbMatrix;"
            "uniform lowp float opacity;"
            "uniform sampler2D yPlaneTex;"

@@ -1,7 +1,7 @@
 // The material of a video node: uploads the three planes of an I420 frame as
 // three single-channel textures, which its shader turns into RGB.
-#ifndef KOVRA_QSGVLCVIDEOFRAMEMATERIAL_H
-#define KOVRA_QSGVLCVIDEOFRAMEMATERIAL_H
+#ifndef KOVRA_QMLAVVIDEOFRAMEMATERIAL_H
+#define KOVRA_QMLAVVIDEOFRAMEMATERIAL_H
 
 #include <QtGui/qopengl.h>
 
@@ -13,10 +13,10 @@
 #include "QmlAvI420Frame.h"
 
 // Render thread only, like every scene-graph material.
-class QSGVlcVideoFrameMaterial : public QSGMaterial {
+class QmlAvVideoFrameMaterial : public QSGMaterial {
 public:
-    QSGVlcVideoFrameMaterial();
-    ~QSGVlcVideoFrameMaterial() override;
+    QmlAvVideoFrameMaterial();
+    ~QmlAvVideoFrameMaterial() override;
 
     QSGMaterialType* type() const override;
     QSGMaterialShader* createShader() const override;
@@ -31,9 +31,13 @@ public:
 private:
     std::shared_ptr<const QmlAvI420Frame> m_frame;  // waiting for upload
     GLuint m_textures[3] = {0, 0, 0};               // Y, U, V
+    // The frame size the textures' storage was made for; 0 before the first
+    // upload.
+    quint16 m_textureWidth = 0;
+    quint16 m_textureHeight = 0;
     // The contexts that can see the textures; names are only meaningful
     // there, so they are deleted only while one of them is current.
     QPointer<QOpenGLContextGroup> m_textureGroup;
 };
 
-#endif  // KOVRA_QSGVLCVIDEOFRAMEMATERIAL_H
+#endif  // KOVRA_QMLAVVIDEOFRAMEMATERIAL_H

@@ -1,19 +1,19 @@
 // The scene-graph node of a video surface: one textured quad drawn with the
 // I420 material.
-#ifndef KOVRA_SGVLCVIDEONODE_H
-#define KOVRA_SGVLCVIDEONODE_H
+#ifndef KOVRA_QMLAVVIDEONODE_H
+#define KOVRA_QMLAVVIDEONODE_H
 
 #include <QSGGeometry>
 #include <QSGGeometryNode>
 #include <memory>
 
-#include "QSGVlcVideoFrameMaterial.h"
 #include "QmlAvI420Frame.h"
+#include "QmlAvVideoFrameMaterial.h"
 
 // Created, used and deleted on the scene graph's render thread.
-class SGVlcVideoNode : public QSGGeometryNode {
+class QmlAvVideoNode : public QSGGeometryNode {
 public:
-    SGVlcVideoNode();
+    QmlAvVideoNode();
 
     // The frame to upload before the next draw.
     void setFrame(std::shared_ptr<const QmlAvI420Frame> frame);
@@ -22,7 +22,7 @@ public:
 
 private:
     QSGGeometry m_geometry;
-    QSGVlcVideoFrameMaterial m_material;
+    QmlAvVideoFrameMaterial m_material;
 };
 
-#endif  // KOVRA_SGVLCVIDEONODE_H
+#endif  // KOVRA_QMLAVVIDEONODE_H
