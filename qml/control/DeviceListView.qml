@@ -1,0 +1,251 @@
+import QtQuick 2.2
+import QtQuick.Window 2.1
+import QtQuick.Controls 1.2
+import "./deviceListView"
+import "../styles"
+
+// The server list: discovered and manually added servers, live TV and help.
+Rectangle {
+    id: deviceListView
+
+    signal openDevice(string serverID, string ipAddress, int port, string deviceName)
+    signal showHelp()
+    signal showLiveBroadcast()
+
+    function iconForSystemType(systemType) {
+        if (systemType === "osx")
+            return "qrc:/qml/icons/osx.png";
+        if (systemType === "windows")
+            return "qrc:/qml/icons/windows.png";
+        if (systemType === "linux")
+            return "qrc:/qml/icons/linux.png";
+        return "";
+    }
+
+    // A whole decimal number from 1 to 65535, else -1.
+    function portFromText(text) {
+        var trimmed = text.trim();
+        if (!/^[0-9]{1,5}$/.test(trimmed))
+            return -1;
+        var port = parseInt(trimmed, 10);
+        return port >= 1 && port <= 65535 ? port : -1;
+    }
+
+    color: windows.contentBackground
+
+    Rectangle {
+        id: header
+        z: 1
+        width: parent.width
+        height: 40
+        color: windows.contentBackground
+
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("Kovra Player")
+            color: "white"
+            font.pixelSize: 18
+        }
+
+        Button {
+            objectName: "addDeviceButton"
+            anchors.right: parent.right
+            width: 40
+            height: 40
+            iconSource: "qrc:/qml/icons/add.png"
+            style: MTButtonStyle {}
+            onClicked: addDeviceDialog.show()
+        }
+    }
+
+    ScrollView {
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        Flickable {
+            id: flickable
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width
+            contentHeight: column.height
+
+            Column {
+                id: column
+                width: flickable.width
+                spacing: 1
+
+                DeviceListViewSectionHeader {
+                    title: qsTr("Local Share")
+                }
+
+                Repeater {
+                    id: deviceListRepeater
+                    objectName: "deviceListRepeater"
+                    model: null
+
+                    DeviceListViewDelegate {
+                        imageSource: deviceListView.iconForSystemType(modelData.systemType)
+                        title: modelData.displayName
+                        onDelegateClicked: deviceListView.openDevice(modelData.id, modelData.ip,
+                                                                     modelData.port,
+                                                                     modelData.displayName)
+                    }
+                }
+
+                Repeater {
+                    id: manuallyAddedServerRepeater
+                    objectName: "manuallyAddedServerRepeater"
+                    model: null
+
+                    DeviceListViewDelegate {
+                        id: manualRow
+                        imageSource: "qrc:/qml/icons/unknownDevice.png"
+                        title: modelData.ip
+                        onDelegateClicked: deviceListView.openDevice(modelData.id, modelData.ip,
+                                                                     modelData.port, modelData.ip)
+
+                        Button {
+                            id: removeButton
+                            objectName: "removeButton"
+                            anchors.right: parent.right
+                            width: 40
+                            height: parent.height
+                            iconSource: "qrc:/qml/icons/remove.png"
+                            style: MTButtonStyle {}
+                            visible: manualRow.mouseArea.containsMouse || hovered
+                            onClicked: SignalHandler.removeManuallyAddedServer(index)
+                        }
+                    }
+                }
+
+                DeviceListViewSectionHeader {
+                    title: qsTr("Online Services")
+                }
+
+                DeviceListViewDelegate {
+                    objectName: "liveBroadcastRow"
+                    imageSource: "qrc:/qml/icons/Satellite Sending Signal.png"
+                    title: qsTr("Live Broadcast")
+                    onDelegateClicked: deviceListView.showLiveBroadcast()
+                }
+
+                DeviceListViewSectionHeader {
+                    title: qsTr("Others")
+                }
+
+                DeviceListViewDelegate {
+                    objectName: "helpRow"
+                    imageSource: "qrc:/qml/icons/help.png"
+                    title: qsTr("Help")
+                    onDelegateClicked: deviceListView.showHelp()
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: SignalHandler
+        function onRefreshServerList(serverListJson, manuallyAddedServerListJson) {
+            deviceListRepeater.model = JSON.parse(serverListJson);
+            manuallyAddedServerRepeater.model = JSON.parse(manuallyAddedServerListJson);
+        }
+    }
+
+    Window {
+        id: addDeviceDialog
+        objectName: "addDeviceDialog"
+        title: qsTr("Add Device")
+        modality: Qt.ApplicationModal
+        flags: Qt.Dialog
+        width: 400
+        height: 140
+        visible: false
+
+        function clearFields() {
+            addressField.text = "";
+            portField.text = "";
+        }
+
+        Column {
+            anchors.fill: parent
+            anchors.topMargin: 10
+
+            Item {
+                width: parent.width
+                height: 40
+
+                Label {
+                    id: addressLabel
+                    x: 15
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("IP Address")
+                }
+
+                TextField {
+                    id: addressField
+                    objectName: "addressField"
+                    anchors.left: addressLabel.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    anchors.rightMargin: 30
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 40
+
+                Label {
+                    id: portLabel
+                    x: 15
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Server Port")
+                }
+
+                TextField {
+                    id: portField
+                    objectName: "portField"
+                    anchors.left: portLabel.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    anchors.rightMargin: 30
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "25379"
+                }
+            }
+
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                spacing: 10
+
+                Button {
+                    objectName: "saveButton"
+                    text: qsTr("Save")
+                    onClicked: {
+                        // Only a real address and port are stored; anything else keeps
+                        // the window open with its texts, as empty fields do.
+                        var address = addressField.text.trim();
+                        var port = deviceListView.portFromText(portField.text);
+                        if (address === "" || port < 0)
+                            return;
+                        SignalHandler.appendManuallyAddedServer(address, port);
+                        addDeviceDialog.clearFields();
+                        addDeviceDialog.hide();
+                    }
+                }
+
+                Button {
+                    objectName: "cancelButton"
+                    text: qsTr("Cancel")
+                    onClicked: {
+                        addDeviceDialog.clearFields();
+                        addDeviceDialog.hide();
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,142 @@
+// The Add Device window: what Save stores, what it refuses, Cancel, and the
+// window's modality. Servers are stored by the real core, which reports them.
+#include <gtest/gtest.h>
+
+#include <QQmlProperty>
+#include <QTest>
+#include <vector>
+
+#include "scene_fixture.h"
+
+namespace kovra::test {
+namespace {
+
+struct Fields {
+    QQuickWindow* window;
+    QQuickItem* address;
+    QQuickItem* port;
+};
+
+Fields openDialog(Scene& scene) {
+    scene.click(scene.item("addDeviceButton"));
+    QQuickWindow* window = scene.dialog("addDeviceDialog");
+    EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
+    return {window, scene.items(window->contentItem(), "addressField").front(),
+            scene.items(window->contentItem(), "portField").front()};
+}
+
+// Types into a field as the user does: click into it, select all, type.
+void type(Scene& scene, QQuickItem* field, const QString& text) {
+    scene.click(field);
+    EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field->window(), Qt::Key_Delete);
+    if (!text.isEmpty()) Scene::typeText(field->window(), text);
+    EXPECT_EQ(field->property("text").toString(), text);
+}
+
+TEST(AddDevice, OpensWithEmptyAddressAndThePresetPort) {
+    Scene scene;
+    Fields dialog = openDialog(scene);
+    EXPECT_EQ(dialog.window->title(), "Add Device");
+    EXPECT_EQ(dialog.window->width(), 400);
+    EXPECT_EQ(dialog.window->height(), 140);
+    EXPECT_EQ(dialog.window->modality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog.address->property("text").toString(), "");
+    EXPECT_EQ(dialog.port->property("text").toString(), "25379");
+}
+
+TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
+    struct Case {
+        QString address, port;
+        bool saved;
+        QString shownAddress;  // the new row's title
+        int storedPort;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.5", "25379", true, "127.0.0.5", 25379},
+        {"  10.0.0.1  ", "8080", true, "10.0.0.1", 8080},
+        {"host.lan", "65535", true, "host.lan", 65535},
+        {"10.0.0.2", "1", true, "10.0.0.2", 1},
+        {"", "25379", false, {}, 0},
+        {"   ", "25379", false, {}, 0},
+        {"10.0.0.3", "", false, {}, 0},
+        {"10.0.0.3", "abc", false, {}, 0},
+        {"10.0.0.3", "0", false, {}, 0},
+        {"10.0.0.3", "65536", false, {}, 0},
+        {"10.0.0.3", "-5", false, {}, 0},
+        {"10.0.0.3", "12.5", false, {}, 0},
+        {"10.0.0.3", "99999999999", false, {}, 0},
+    };
+    Scene scene;
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.address + " / " + c.port).toStdString());
+        const int before = scene.repeaterCount("manuallyAddedServerRepeater");
+        Fields dialog = openDialog(scene);
+        type(scene, dialog.address, c.address);
+        type(scene, dialog.port, c.port);
+        scene.click(scene.items(dialog.window->contentItem(), "saveButton").front());
+
+        if (c.saved) {
+            ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
+            ASSERT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), before + 1);
+            QQuickItem* row = scene.repeaterItem("manuallyAddedServerRepeater", before);
+            EXPECT_EQ(row->property("title").toString(), c.shownAddress);
+            // The port goes on to the folder page when the row is opened.
+            scene.click(row);
+            ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+            EXPECT_EQ(scene.topPage()->property("hostPort").toString(),
+                      QString::number(c.storedPort));
+            QObject* stack = scene.object("menuStackView");
+            QMetaObject::invokeMethod(stack, "pop", Q_ARG(QVariant, QVariant()));
+            ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
+            // Reopened after Save: both fields empty, not the preset port.
+            Fields again = openDialog(scene);
+            EXPECT_EQ(again.address->property("text").toString(), "");
+            EXPECT_EQ(again.port->property("text").toString(), "");
+            scene.click(scene.items(again.window->contentItem(), "cancelButton").front());
+            ASSERT_TRUE(waitFor([&] { return !again.window->isVisible(); }));
+        } else {
+            // Nothing stored; the window stays open with the texts as typed.
+            EXPECT_TRUE(dialog.window->isVisible());
+            EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), before);
+            EXPECT_EQ(dialog.address->property("text").toString(), c.address);
+            EXPECT_EQ(dialog.port->property("text").toString(), c.port);
+            scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+            ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
+        }
+    }
+}
+
+TEST(AddDevice, CancelEmptiesTheFieldsAndTitleBarCloseKeepsThem) {
+    Scene scene;
+    Fields dialog = openDialog(scene);
+    type(scene, dialog.address, "10.0.0.4");
+    dialog.window->close();  // what the title bar's close button does
+    ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
+    dialog = openDialog(scene);
+    EXPECT_EQ(dialog.address->property("text").toString(), "10.0.0.4");
+    EXPECT_EQ(dialog.port->property("text").toString(), "25379");
+
+    scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+    ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
+    EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
+    dialog = openDialog(scene);
+    EXPECT_EQ(dialog.address->property("text").toString(), "");
+    EXPECT_EQ(dialog.port->property("text").toString(), "");
+}
+
+TEST(AddDevice, MainWindowTakesNoInputWhileTheWindowIsOpen) {
+    Scene scene;
+    Fields dialog = openDialog(scene);
+    scene.click(scene.item("helpRow"));
+    EXPECT_EQ(scene.stackDepth(), 1);
+    scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+    ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
+    scene.click(scene.item("helpRow"));
+    EXPECT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+}
+
+}  // namespace
+}  // namespace kovra::test

@@ -1,0 +1,248 @@
+// The folder browser: shared folders of a server, the breadcrumb, the folder
+// and file tiles, and playing a file, against a TestMediaServer through the
+// real bridge and core.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QUrlQuery>
+#include <string>
+#include <vector>
+
+#include "SignalHandler.h"
+#include "scene_fixture.h"
+#include "test_media_server.h"
+
+namespace kovra::test {
+namespace {
+
+// Decoded filePath values of the listing requests, in order.
+QStringList listedPaths(const TestMediaServer& server) {
+    QStringList out;
+    for (const std::string& target : server.requestTargets()) {
+        const QUrl url(QString::fromStdString("http://h" + target));
+        if (url.path() != "/localshare/v1/playlist") continue;
+        // Form encoding: "+" is a blank.
+        QString value = QUrlQuery(url).queryItemValue("filePath", QUrl::FullyEncoded);
+        out << QUrl::fromPercentEncoding(value.replace('+', ' ').toUtf8());
+    }
+    return out;
+}
+
+class FolderBrowser : public ::testing::Test {
+protected:
+    explicit FolderBrowser(const QUrl& sceneUrl = QUrl(QStringLiteral("qrc:/qml/kovra.qml")))
+        : scene(sceneUrl) {}
+
+    void SetUp() override {
+        server.setListing("", 200,
+                          listingJson({{"Movies", "/srv/Movies", true, ""},
+                                       {"Music", "/srv/Music", true, ""},
+                                       {"top.mp4", "/srv/top.mp4", false, "top"}}));
+        server.setListing("/srv/Movies", 200,
+                          listingJson({{"Series", "/srv/Movies/Series", true, ""},
+                                       {"a.mp4", "/srv/Movies/a.mp4", false, "fa"},
+                                       {"b.mp4", "/srv/Movies/b.mp4", false, "fb"}}));
+        server.setListing("/srv/Movies/Series", 200,
+                          listingJson({{"c.mp4", "/srv/Movies/Series/c.mp4", false, "fc"}}));
+        server.start();
+        Scene::reportServers(
+            "[" + serverJson("srv-1", "Study", "linux", "127.0.0.1", server.port()) + "]", "null");
+    }
+
+    QQuickItem* folderList() { return scene.items(scene.topPage(), "folderListView").front(); }
+    QQuickItem* folderRow(int index) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(folderList(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                  Q_ARG(int, index));
+        return row;
+    }
+
+    void openServer() {
+        scene.click(scene.repeaterItem("deviceListRepeater", 0));
+        ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return folderList()->property("count").toInt() == 2; }));
+        ASSERT_TRUE(waitFor([&] { return scene.topPage()->x() == 0; }));
+    }
+
+    QStringList crumbs() {
+        QObject* bar = scene.object("navigationBar");
+        QStringList out;
+        for (int i = 0; i < bar->property("count").toInt(); ++i) {
+            QQuickItem* crumb = nullptr;
+            QMetaObject::invokeMethod(bar, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, crumb),
+                                      Q_ARG(int, i));
+            out << (crumb ? scene.items(crumb, "crumbText").front()->property("text").toString()
+                          : QString("?"));
+        }
+        return out;
+    }
+
+    QQuickItem* crumb(int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(scene.object("navigationBar"), "itemAtIndex",
+                                  Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    }
+
+    TestMediaServer server;
+    Scene scene;
+};
+
+TEST_F(FolderBrowser, SharedFoldersThenTheChosenFolderWithItsTiles) {
+    openServer();
+    // Only the folders of the root listing; its file is not shown.
+    EXPECT_EQ(folderRow(0)->property("title").toString(), "Movies");
+    EXPECT_EQ(folderRow(1)->property("title").toString(), "Music");
+    EXPECT_EQ(folderRow(0)->property("imageSource").toUrl(),
+              QUrl("qrc:/qml/icons/sharedFolder.png"));
+    EXPECT_NE(scene.findByText(scene.topPage(), "Study"), nullptr);
+    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+
+    scene.click(folderRow(0));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
+    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 1);
+    EXPECT_EQ(crumbs(), QStringList{"home"});
+    EXPECT_EQ(listedPaths(server).last(), "/srv/Movies");
+    EXPECT_EQ(scene.repeaterItem("folderRepeater", 0)->property("name").toString(), "Series");
+    EXPECT_EQ(scene.repeaterItem("fileRepeater", 0)->property("name").toString(), "a.mp4");
+    EXPECT_EQ(scene.repeaterItem("fileRepeater", 1)->property("name").toString(), "b.mp4");
+
+    // A folder tile opens that folder.
+    scene.click(scene.repeaterItem("folderRepeater", 0));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 1; }));
+    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+    EXPECT_EQ(crumbs(), (QStringList{"home", "Series"}));
+    EXPECT_EQ(listedPaths(server).last(), "/srv/Movies/Series");
+
+    // Closing the page empties its list and hides the contents.
+    QQuickItem* page = scene.topPage();
+    scene.click(scene.items(page, "closeButton").front());
+    ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
+    EXPECT_FALSE(scene.item("contentView")->isVisible());
+
+    // Opening a server again starts with empty contents.
+    scene.click(scene.repeaterItem("deviceListRepeater", 0));
+    ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+    EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0);
+    EXPECT_EQ(crumbs(), QStringList{});
+}
+
+TEST_F(FolderBrowser, FailedListingLeavesTheTilesEmpty) {
+    server.setListing("/srv/Music", 500, "{}");
+    openServer();
+    scene.click(folderRow(0));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
+    scene.click(folderRow(1));
+    ASSERT_TRUE(waitFor([&] { return listedPaths(server).last() == "/srv/Music"; }));
+    EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0);
+    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+}
+
+TEST_F(FolderBrowser, BreadcrumbDescribesThePathAndLeadsBack) {
+    struct Case {
+        const char* name;
+        QString base, path;
+        QStringList crumbs;
+        int click;          // crumb to click, -1 for none
+        QString clickPath;  // the folder it lists
+    };
+    const std::vector<Case> cases = {
+        {"the shared folder itself", "/srv/Movies", "/srv/Movies", {"home"}, 0, "/srv/Movies"},
+        {"two levels down, first name",
+         "/srv/Movies",
+         "/srv/Movies/a/b",
+         {"home", "a", "b"},
+         1,
+         "/srv/Movies/a"},
+        {"two levels down, home",
+         "/srv/Movies",
+         "/srv/Movies/a/b",
+         {"home", "a", "b"},
+         0,
+         "/srv/Movies"},
+        {"two levels down, last",
+         "/srv/Movies",
+         "/srv/Movies/a/b",
+         {"home", "a", "b"},
+         2,
+         "/srv/Movies/a/b"},
+        {"base ending in a slash",
+         "/srv/Movies/",
+         "/srv/Movies/a/b",
+         {"home", "a", "b"},
+         1,
+         "/srv/Movies/a"},
+        {"base ending in a slash, home",
+         "/srv/Movies/",
+         "/srv/Movies/a",
+         {"home", "a"},
+         0,
+         "/srv/Movies/"},
+        {"root share", "/", "/a/b", {"home", "a", "b"}, 2, "/a/b"},
+        {"trailing slash", "/srv/Movies", "/srv/Movies/a/", {"home", "a"}, 1, "/srv/Movies/a"},
+        {"outside the shared folder", "/srv/Movies", "/x", {"home"}, -1, {}},
+        {"names with markup", "/srv", "/srv/<b>x<img src=x>", {"home", "<b>x<img src=x>"}, -1, {}},
+    };
+    openServer();
+    QObject* contentView = scene.object("contentView");
+    const QString port = QString::number(server.port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.call(contentView, "setContentView", {"srv-1", "127.0.0.1", port, "Movies", c.base});
+        scene.call(contentView, "updateContentView", {c.path});
+        EXPECT_EQ(crumbs(), c.crumbs);
+        // The listing always asks for the full path.
+        EXPECT_EQ(listedPaths(server).last(), c.path);
+        if (c.click < 0) continue;
+        // Right of the previous crumb's arrow point, which lies over this crumb's start.
+        QQuickItem* target = crumb(c.click);
+        ASSERT_NE(target, nullptr);
+        scene.click(target, QPointF(target->width() - 4, target->height() / 2));
+        EXPECT_EQ(listedPaths(server).last(), c.clickPath);
+    }
+}
+
+TEST_F(FolderBrowser, LongNamesAreElidedInTheirCrumb) {
+    openServer();
+    QObject* contentView = scene.object("contentView");
+    const QString name(60, QLatin1Char('W'));
+    scene.call(contentView, "setContentView",
+               {"srv-1", "127.0.0.1", QString::number(server.port()), "Movies", "/srv"});
+    scene.call(contentView, "updateContentView", {"/srv/" + name});
+    QQuickItem* text = scene.items(crumb(1), "crumbText").front();
+    EXPECT_TRUE(text->property("truncated").toBool());
+    EXPECT_EQ(crumb(1)->width(), 140);
+    EXPECT_LT(crumb(0)->width(), 140);
+}
+
+// The scene with a videoPlayer that records its calls.
+class FolderBrowserPlayback : public FolderBrowser {
+protected:
+    FolderBrowserPlayback()
+        : FolderBrowser(QUrl::fromLocalFile(KOVRA_SCENE_TEST_DIR "/recording_scene.qml")) {}
+};
+
+TEST_F(FolderBrowserPlayback, FileTilePlaysTheCoresAddressAfterTheGate) {
+    server.setPassword("secret");
+    SignalHandler::instance()->setPasswordForServer("srv-1", "secret");
+    QObject* player = scene.object("videoPlayer");
+    openServer();
+    scene.click(folderRow(0));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
+    EXPECT_EQ(player->property("callCount").toInt(), 0);
+
+    server.clearRequests();
+    scene.click(scene.repeaterItem("fileRepeater", 1));
+    ASSERT_TRUE(waitFor([&] { return player->property("callCount").toInt() == 1; }));
+    EXPECT_EQ(player->property("lastCall").toString().toStdString(),
+              "playUrl " + server.baseUrl() +
+                  "/localshare/v1/playback/fb?token=" + server.acceptedToken());
+    // The gate asked first (thumbnails may be fetched meanwhile).
+    bool checked = false;
+    for (const std::string& target : server.requestTargets())
+        if (target.rfind("/ping?", 0) == 0) checked = true;
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
+}  // namespace kovra::test

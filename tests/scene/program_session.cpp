@@ -1,0 +1,133 @@
+#include "program_session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTest>
+
+namespace kovra::test {
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QPoint windowOrigin(const QString& window) {
+    // xwininfo, not xdotool: xdotool counts the frame of the window manager twice.
+    QPoint origin;
+    for (const QString& line : run("xwininfo", {"-id", window}).split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith("Absolute upper-left X:"))
+            origin.setX(trimmed.section(':', 1).toInt());
+        if (trimmed.startsWith("Absolute upper-left Y:"))
+            origin.setY(trimmed.section(':', 1).toInt());
+    }
+    return origin;
+}
+
+OwnDisplay::OwnDisplay() {
+    int display = 300 + int(QCoreApplication::applicationPid() % 400);
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
+    const QString name = QStringLiteral(":%1").arg(display);
+    xvfb_.start("Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    if (!QTest::qWaitFor([&] { return QFile::exists("/tmp/.X11-unix/X" + name.mid(1)); }, 60000))
+        return;
+    qputenv("DISPLAY", name.toUtf8());
+    openbox_.start(QStringLiteral("openbox"), QStringList());
+    ready_ = QTest::qWaitFor(
+        [] {
+            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+        },
+        60000);
+}
+
+OwnDisplay::~OwnDisplay() {
+    for (QProcess* process : {&openbox_, &xvfb_}) {
+        process->terminate();
+        if (!process->waitForFinished(10000)) process->kill();
+    }
+}
+
+ProgramSession::ProgramSession(const QString& home, int discoveryPort)
+    : home_(home), discoveryPort_(discoveryPort) {}
+
+ProgramSession::~ProgramSession() { stop(); }
+
+bool ProgramSession::start() {
+    for (const char* folder : {"data", "runtime", "tmp"}) QDir(home_).mkpath(folder);
+    QFile::setPermissions(home_ + "/runtime",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_DATA_HOME", home_ + "/data");
+    environment.insert("XDG_RUNTIME_DIR", home_ + "/runtime");
+    environment.insert("TMPDIR", home_ + "/tmp");
+    environment.insert("KOVRA_DISCOVERY_PORT", QString::number(discoveryPort_));
+    environment.insert("LANG", "C.UTF-8");  // English texts
+    environment.remove("LC_ALL");
+    environment.remove("LANGUAGE");
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QStringLiteral(KOVRA_PROGRAM), QStringList());
+    if (!process_.waitForStarted(60000)) return false;
+
+    const QString pid = QString::number(process_.processId());
+    if (!QTest::qWaitFor(
+            [&] {
+                window_ =
+                    run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+                return !window_.isEmpty();
+            },
+            60000))
+        return false;
+    // The client area's place on the screen.
+    return QTest::qWaitFor(
+        [&] {
+            const QPoint origin = windowOrigin(window_);
+            x_ = origin.x();
+            y_ = origin.y();
+            return run("xwininfo", {"-id", window_}).contains("Width: 1100");
+        },
+        60000);
+}
+
+void ProgramSession::stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(30000)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+void ProgramSession::click(int x, int y) {
+    run("xdotool",
+        {"mousemove", "--sync", QString::number(x_ + x), QString::number(y_ + y), "click", "1"});
+}
+
+void ProgramSession::moveTo(int x, int y) {
+    run("xdotool", {"mousemove", "--sync", QString::number(x_ + x), QString::number(y_ + y)});
+}
+
+void ProgramSession::key(const QString& keys) { run("xdotool", {"key", "--delay", "20", keys}); }
+
+void ProgramSession::type(const QString& text) { run("xdotool", {"type", "--delay", "20", text}); }
+
+QImage ProgramSession::grab() {
+    // From the screen: what the window shows there, as the user sees it.
+    return QGuiApplication::primaryScreen()->grabWindow(0, x_, y_, 1100, 600).toImage();
+}
+
+QString ProgramSession::output() const {
+    return QString::fromUtf8(const_cast<QProcess&>(process_).readAll());
+}
+
+}  // namespace kovra::test

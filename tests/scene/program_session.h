@@ -1,0 +1,62 @@
+// The real program under test: build/app/kovra started with its own folders
+// and discovery port on an X display of this test's own (Xvfb and openbox),
+// driven with xdotool as a user drives it, and seen through screenshots.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace kovra::test {
+
+// Runs a helper program and returns its standard output ("" on failure).
+QString run(const QString& program, const QStringList& arguments);
+
+// The screen position of a window's client area.
+QPoint windowOrigin(const QString& window);
+
+// Xvfb and openbox for the whole test process; sets DISPLAY.
+class OwnDisplay {
+public:
+    OwnDisplay();
+    ~OwnDisplay();
+    bool ready() const { return ready_; }
+
+private:
+    QProcess xvfb_;
+    QProcess openbox_;
+    bool ready_ = false;
+};
+
+class ProgramSession {
+public:
+    // `home` keeps the data folders across restarts.
+    explicit ProgramSession(const QString& home, int discoveryPort);
+    ~ProgramSession();
+
+    bool start();  // true once the main window is shown
+    void stop();
+
+    // Window-relative input and pictures of the main window.
+    void click(int x, int y);
+    void moveTo(int x, int y);
+    void key(const QString& keys);  // e.g. "Tab", "ctrl+a"
+    void type(const QString& text);
+    QImage grab();
+    QString windowId() const { return window_; }
+    QString output() const;
+
+private:
+    QString home_;
+    int discoveryPort_;
+    QProcess process_;
+    QString window_;
+    int x_ = 0;
+    int y_ = 0;
+};
+
+}  // namespace kovra::test

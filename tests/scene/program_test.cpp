@@ -1,0 +1,215 @@
+// The real program, as a user meets it: an announced server gets a row, a
+// folder opens with its tiles, and a server added by hand is still there after
+// a restart. Input through xdotool; results checked in screenshots, which are
+// kept in the build folder (tests/scene/screenshots/) for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "datagram_sender.h"
+#include "program_session.h"
+#include "test_media_server.h"
+
+namespace kovra::test {
+namespace {
+
+// Left pane, close to its right edge where no text is drawn.
+constexpr int kRowX = 196;
+const QColor kRow("#324151");
+const QColor kSection("#262626");
+
+int freeUdpPort() {
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return socket.localPort();
+}
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+
+void keep(const QImage& image, const QString& name) {
+    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
+    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+// Colours down the left pane below the "Local Share" title: one entry per
+// 48-pixel server row, stopping at the next section title.
+int serverRows(const QImage& image) {
+    int rows = 0;
+    int y = 40 + 22 + 1;
+    while (y + 48 <= image.height() && image.pixelColor(kRowX, y + 10) != kSection) {
+        if (image.pixelColor(kRowX, y + 24) != kRow) return -1;
+        ++rows;
+        y += 49;
+    }
+    return rows;
+}
+
+std::string announcement(const std::string& id, const std::string& name, int port) {
+    return nlohmann::json{{"id", id},          {"displayName", name}, {"systemType", "linux"},
+                          {"ip", "127.0.0.1"}, {"port", port},        {"Life", 3}}
+        .dump();
+}
+
+std::string listing(const std::vector<nlohmann::json>& entries) {
+    return nlohmann::json(entries).dump();
+}
+
+nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
+                     const std::string& id) {
+    return {{"fileId", id},  {"filePath", path}, {"fileSize", "10"},     {"isDir", isDir},
+            {"modTime", ""}, {"name", name},     {"isFileBroken", false}};
+}
+
+std::string redPng() {
+    QImage image(190, 118, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        discoveryPort = freeUdpPort();
+    }
+
+    // Announces like a media server on the LAN, once a second while the test waits.
+    void announceEverySecond(const std::string& datagram) {
+        announcer.setInterval(1000);
+        QObject::connect(&announcer, &QTimer::timeout,
+                         [this, datagram] { sendDatagram(uint16_t(discoveryPort), datagram); });
+        sendDatagram(uint16_t(discoveryPort), datagram);
+        announcer.start();
+    }
+
+    QTemporaryDir home;
+    int discoveryPort = 0;
+    QTimer announcer;
+};
+
+TEST_F(Program, AnnouncedServerGetsARowAndItsFolderOpensWithTiles) {
+    TestMediaServer server;
+    server.setListing("", 200, listing({entry("Movies", "/m", true, "d0")}));
+    server.setListing("/m", 200,
+                      listing({entry("Series", "/m/Series", true, "d1"),
+                               entry("clip.mp4", "/m/clip.mp4", false, "f1"),
+                               entry("other.mp4", "/m/other.mp4", false, "f2")}));
+    server.addThumbnail("f1", redPng());
+    server.start();
+
+    ProgramSession program(home.path(), discoveryPort);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    program.moveTo(1000, 500);
+    keep(program.grab(), "start");
+    ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 0; }));
+
+    announceEverySecond(announcement("den", "Den Server", server.port()));
+    ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
+    keep(program.grab(), "announced");
+
+    // The server's row, then its shared folder.
+    program.click(100, 63 + 24);
+    program.moveTo(1000, 500);  // rows under the pointer take the hover colour
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 2; }));  // password check, roots
+    ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(kRowX, 40 + 24) == kRow; }));
+    keep(program.grab(), "opened");
+    program.click(100, 40 + 24);
+    program.moveTo(1000, 500);
+
+    // A folder tile, then 10 pixels lower the file tile with its thumbnail.
+    ASSERT_TRUE(waitFor([&] {
+        return program.grab().pixelColor(200 + 20 + 95, 30 + 80 + 10 + 59) == QColor(Qt::red);
+    }));
+    const QImage tiles = program.grab();
+    keep(tiles, "folder");
+    const QColor folderIcon = tiles.pixelColor(200 + 20 + 30, 30 + 40);
+    EXPECT_GT(folderIcon.blue(), folderIcon.red() + 40) << folderIcon.name().toStdString();
+    // The second file has no thumbnail: its placeholder is drawn in the same blues.
+    int bluish = 0;
+    for (int y = 120 + 10; y < 120 + 118; ++y)
+        for (int x = 430 + 5; x < 430 + 185; ++x) {
+            const QColor c = tiles.pixelColor(x, y);
+            if (c.blue() > c.red() + 40 && c.green() > c.red()) ++bluish;
+        }
+    EXPECT_GT(bluish, 500);
+}
+
+TEST_F(Program, ServerAddedByHandIsStillThereAfterARestart) {
+    TestMediaServer server;
+    server.start();
+    {
+        ProgramSession program(home.path(), discoveryPort);
+        ASSERT_TRUE(program.start()) << program.output().toStdString();
+        program.moveTo(1000, 500);
+        ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 0; }));
+
+        program.click(180, 20);  // Add Device
+        QString dialog;
+        ASSERT_TRUE(waitFor([&] {
+            dialog = run("xdotool", {"search", "--onlyvisible", "--name", "^Add Device$"});
+            return !dialog.isEmpty();
+        }));
+        run("xdotool", {"windowactivate", "--sync", dialog.section('\n', 0, 0)});
+        const QPoint origin = windowOrigin(dialog.section('\n', 0, 0));
+        const int x = origin.x(), y = origin.y();
+        // The address field, then Tab to the port, Tab to Save.
+        run("xdotool", {"mousemove", "--sync", QString::number(x + 250), QString::number(y + 30),
+                        "click", "1"});
+        program.type("127.0.0.1");
+        program.key("Tab");
+        program.key("ctrl+a");
+        program.type(QString::number(server.port()));
+        program.key("Tab");
+        program.key("space");
+
+        ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
+        keep(program.grab(), "added");
+        program.stop();
+    }
+
+    ProgramSession again(home.path(), discoveryPort);
+    ASSERT_TRUE(again.start()) << again.output().toStdString();
+    again.moveTo(1000, 500);
+    // The stored servers are shown with the core's first report: an announcement.
+    announceEverySecond(announcement("den", "Den Server", server.port()));
+    ASSERT_TRUE(waitFor([&] { return serverRows(again.grab()) == 2; }));
+    keep(again.grab(), "restarted");
+
+    // The added row opens its server: the password check reaches it.
+    server.clearRequests();
+    again.click(100, 63 + 49 + 24);
+    EXPECT_TRUE(waitFor([&] { return server.requestCount() >= 1; }));
+}
+
+}  // namespace
+}  // namespace kovra::test
+
+int main(int argc, char** argv) {
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) listing = true;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
+    kovra::test::OwnDisplay display;
+    if (!display.ready()) {
+        fprintf(stderr, "no X display of our own (Xvfb, openbox)\n");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,275 @@
+#include "scene_fixture.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJSValue>
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVariant>
+#include <nlohmann/json.hpp>
+
+#include "Startup.h"
+#include "kovra_core.h"
+
+namespace kovra::test {
+namespace {
+
+QMutex consoleMutex;
+QStringList consoleLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    {
+        QMutexLocker lock(&consoleMutex);
+        consoleLines.append(message);
+    }
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+void collect(QObject* parent, const QString& name, std::vector<QQuickItem*>& out) {
+    for (QObject* child : parent->children()) {
+        if (child->objectName() == name) {
+            if (auto* item = qobject_cast<QQuickItem*>(child)) out.push_back(item);
+        }
+        collect(child, name, out);
+    }
+    if (auto* item = qobject_cast<QQuickItem*>(parent)) {
+        // Visual children that are not QObject children (delegates, pushed pages).
+        for (QQuickItem* child : item->childItems()) {
+            if (child->parent() == parent) continue;
+            if (child->objectName() == name) out.push_back(child);
+            collect(child, name, out);
+        }
+    }
+}
+
+QQuickItem* findText(QQuickItem* parent, const QString& text) {
+    for (QQuickItem* child : parent->childItems()) {
+        for (const char* property : {"text", "title"}) {
+            const QVariant value = child->property(property);
+            if (value.isValid() && value.toString() == text) return child;
+        }
+        if (QQuickItem* found = findText(child, text)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+
+ConsoleCapture::ConsoleCapture() {
+    clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+ConsoleCapture::~ConsoleCapture() { qInstallMessageHandler(previousHandler); }
+
+QStringList ConsoleCapture::lines() const {
+    QMutexLocker lock(&consoleMutex);
+    return consoleLines;
+}
+
+bool ConsoleCapture::contains(const QString& text) const { return lines().contains(text); }
+
+void ConsoleCapture::clear() {
+    QMutexLocker lock(&consoleMutex);
+    consoleLines.clear();
+}
+
+std::string listingJson(const std::vector<Entry>& entries) {
+    nlohmann::json array = nlohmann::json::array();
+    for (const Entry& entry : entries) {
+        array.push_back({{"fileId", entry.fileId.empty() ? entry.filePath : entry.fileId},
+                         {"filePath", entry.filePath},
+                         {"fileSize", "1024"},
+                         {"isDir", entry.isDir},
+                         {"modTime", "2024-01-01T00:00:00Z"},
+                         {"name", entry.name},
+                         {"isFileBroken", false}});
+    }
+    return array.dump();
+}
+
+std::string serverJson(const std::string& id, const std::string& displayName,
+                       const std::string& systemType, const std::string& ip, int port) {
+    return nlohmann::json{{"id", id},
+                          {"displayName", displayName},
+                          {"systemType", systemType},
+                          {"ip", ip},
+                          {"port", port},
+                          {"Life", 3}}
+        .dump();
+}
+
+Scene::Scene(const QUrl& url) : view_(std::make_unique<QQuickView>()) {
+    startup::publishContext(*view_);
+    if (url == QUrl(QStringLiteral("qrc:/qml/kovra.qml"))) {
+        startup::loadScene(*view_);
+    } else {
+        view_->setSource(url);
+    }
+    ensureCoreStarted();
+    startup::showWindow(*view_);
+    view_->setPosition(0, 0);
+    if (!QTest::qWaitForWindowExposed(view_.get(), 60000))
+        qWarning("the scene window was not exposed");
+}
+
+Scene::~Scene() = default;
+
+QQuickItem* Scene::root() const { return view_->rootObject(); }
+
+QObject* Scene::object(const QString& name) const {
+    if (QObject* found = root()->findChild<QObject*>(name)) return found;
+    std::vector<QQuickItem*> found = items(root(), name);
+    return found.empty() ? nullptr : found.front();
+}
+
+QQuickItem* Scene::item(const QString& name) const {
+    return qobject_cast<QQuickItem*>(object(name));
+}
+
+QQuickWindow* Scene::dialog(const QString& name) const {
+    return root()->findChild<QQuickWindow*>(name);
+}
+
+std::vector<QQuickItem*> Scene::items(QObject* parent, const QString& name) const {
+    std::vector<QQuickItem*> out;
+    collect(parent, name, out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+int Scene::repeaterCount(const QString& repeaterName) const {
+    QObject* repeater = object(repeaterName);
+    return repeater ? repeater->property("count").toInt() : -1;
+}
+
+QQuickItem* Scene::repeaterItem(const QString& repeaterName, int index) const {
+    QObject* repeater = object(repeaterName);
+    QQuickItem* result = nullptr;
+    if (repeater) {
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, result),
+                                  Q_ARG(int, index));
+    }
+    return result;
+}
+
+QQuickItem* Scene::topPage() const {
+    QObject* stack = object(QStringLiteral("menuStackView"));
+    return stack ? qvariant_cast<QQuickItem*>(stack->property("currentItem")) : nullptr;
+}
+
+int Scene::stackDepth() const {
+    QObject* stack = object(QStringLiteral("menuStackView"));
+    return stack ? stack->property("depth").toInt() : -1;
+}
+
+QQuickItem* Scene::findByText(QQuickItem* parent, const QString& text) const {
+    return findText(parent, text);
+}
+
+// Positioners and layouts place their items when the next frame is prepared:
+// a frame after the change, before pointing at an item.
+void waitForFrame(QQuickWindow* window) {
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    window->update();
+    swapped.wait(60000);
+}
+
+void Scene::click(QQuickItem* target, QPointF local) {
+    waitForFrame(target->window());
+    const QPointF point = target->mapToScene(local);
+    QTest::mouseMove(target->window(), point.toPoint());
+    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+}
+
+void Scene::click(QQuickItem* target) {
+    waitForFrame(target->window());
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseMove(target->window(), centre.toPoint());
+    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void Scene::hover(QQuickItem* target) {
+    waitForFrame(target->window());
+    moveTo(target->window(),
+           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+}
+
+void Scene::moveTo(QQuickWindow* window, QPointF scenePoint) {
+    QTest::mouseMove(window, scenePoint.toPoint());
+}
+
+void Scene::typeText(QWindow* window, const QString& text) {
+    for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+}
+
+QImage Scene::grab() { return view_->grabWindow(); }
+
+QVariant Scene::call(QObject* target, const char* function, const QVariantList& args) {
+    QVariant result;
+    QVariant a[5];
+    for (int i = 0; i < args.size() && i < 5; ++i) a[i] = args[i];
+    bool ok = false;
+    switch (args.size()) {
+        case 0:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result));
+            break;
+        case 1:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, a[0]));
+            break;
+        case 2:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, a[0]), Q_ARG(QVariant, a[1]));
+            break;
+        case 3:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, a[0]), Q_ARG(QVariant, a[1]),
+                                           Q_ARG(QVariant, a[2]));
+            break;
+        case 4:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, a[0]), Q_ARG(QVariant, a[1]),
+                                           Q_ARG(QVariant, a[2]), Q_ARG(QVariant, a[3]));
+            break;
+        default:
+            ok = QMetaObject::invokeMethod(target, function, Q_RETURN_ARG(QVariant, result),
+                                           Q_ARG(QVariant, a[0]), Q_ARG(QVariant, a[1]),
+                                           Q_ARG(QVariant, a[2]), Q_ARG(QVariant, a[3]),
+                                           Q_ARG(QVariant, a[4]));
+            break;
+    }
+    if (!ok) qWarning("no QML function %s", function);
+    if (result.userType() == qMetaTypeId<QJSValue>()) return result.value<QJSValue>().toVariant();
+    return result;
+}
+
+QVariant Scene::evaluate(const QString& script) {
+    QQmlExpression expression(qmlContext(root()), root(), script);
+    const QVariant result = expression.evaluate();
+    if (expression.hasError()) qWarning() << expression.error().toString();
+    return result;
+}
+
+void Scene::reportServers(const std::string& servers, const std::string& manual) {
+    SignalHandler_RefreshServerList(servers.c_str(), manual.c_str());
+}
+
+void ensureCoreStarted() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    startup::startCore();
+}
+
+}  // namespace kovra::test

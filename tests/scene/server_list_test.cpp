@@ -1,0 +1,201 @@
+// The server list: the core's reports become rows; hover, remove, opening a
+// server, and the Add Device window.
+#include <gtest/gtest.h>
+
+#include <QQmlProperty>
+#include <QTest>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SignalHandler.h"
+#include "scene_fixture.h"
+
+namespace kovra::test {
+namespace {
+
+QStringList titles(Scene& scene, const QString& repeater) {
+    QStringList out;
+    for (int i = 0; i < scene.repeaterCount(repeater); ++i)
+        out << scene.repeaterItem(repeater, i)->property("title").toString();
+    return out;
+}
+
+QStringList icons(Scene& scene, const QString& repeater) {
+    QStringList out;
+    for (int i = 0; i < scene.repeaterCount(repeater); ++i)
+        out << scene.repeaterItem(repeater, i)->property("imageSource").toUrl().toString();
+    return out;
+}
+
+TEST(ServerList, BeforeAnyReportShowsOnlySectionsLiveAndHelp) {
+    Scene scene;
+    QQuickItem* page = scene.item("deviceListView");
+    for (const char* text :
+         {"Kovra Player", "Local Share", "Online Services", "Others", "Live Broadcast", "Help"}) {
+        EXPECT_NE(scene.findByText(page, text), nullptr) << text;
+    }
+    EXPECT_EQ(scene.repeaterCount("deviceListRepeater"), 0);
+    EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
+    EXPECT_EQ(scene.item("liveBroadcastRow")->property("imageSource").toUrl(),
+              QUrl("qrc:/qml/icons/Satellite Sending Signal.png"));
+    EXPECT_EQ(scene.item("helpRow")->property("imageSource").toUrl(),
+              QUrl("qrc:/qml/icons/help.png"));
+}
+
+struct ReportCase {
+    const char* name;
+    std::string servers;
+    std::string manual;
+    QStringList discoveredTitles;
+    QStringList discoveredIcons;
+    QStringList manualTitles;
+};
+
+TEST(ServerList, EachReportReplacesBothGroups) {
+    const std::vector<ReportCase> cases = {
+        {"both null", "null", "null", {}, {}, {}},
+        {"null and two added servers",
+         "null",
+         "[" + serverJson("", "", "", "10.0.0.7", 25379) + "," +
+             serverJson("", "", "", "10.0.0.8", 8080) + "]",
+         {},
+         {},
+         {"10.0.0.7", "10.0.0.8"}},
+        {"every system type",
+         "[" + serverJson("a", "Mac", "osx", "10.0.0.1", 1) + "," +
+             serverJson("b", "Win", "windows", "10.0.0.2", 2) + "," +
+             serverJson("c", "Tux", "linux", "10.0.0.3", 3) + "," +
+             serverJson("d", "Toaster", "toaster", "10.0.0.4", 4) + "]",
+         "[]",
+         {"Mac", "Win", "Tux", "Toaster"},
+         {"qrc:/qml/icons/osx.png", "qrc:/qml/icons/windows.png", "qrc:/qml/icons/linux.png", ""},
+         {}},
+        {"emptied added list",
+         "[" + serverJson("a", "Mac", "osx", "10.0.0.1", 1) + "]",
+         "[]",
+         {"Mac"},
+         {"qrc:/qml/icons/osx.png"},
+         {}},
+    };
+    Scene scene;
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene::reportServers(c.servers, c.manual);
+        EXPECT_EQ(titles(scene, "deviceListRepeater"), c.discoveredTitles);
+        EXPECT_EQ(icons(scene, "deviceListRepeater"), c.discoveredIcons);
+        EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"), c.manualTitles);
+        for (int i = 0; i < c.manualTitles.size(); ++i) {
+            EXPECT_EQ(scene.repeaterItem("manuallyAddedServerRepeater", i)
+                          ->property("imageSource")
+                          .toUrl(),
+                      QUrl("qrc:/qml/icons/unknownDevice.png"));
+        }
+    }
+}
+
+TEST(ServerList, ReportThatIsNotJsonKeepsThePreviousRows) {
+    Scene scene;
+    Scene::reportServers("[" + serverJson("a", "Mac", "osx", "10.0.0.1", 1) + "]",
+                         "[" + serverJson("", "", "", "10.0.0.9", 2) + "]");
+    Scene::reportServers("", "[]");
+    EXPECT_EQ(titles(scene, "deviceListRepeater"), QStringList{"Mac"});
+    EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"), QStringList{"10.0.0.9"});
+}
+
+TEST(ServerList, ServerReportedOnAnotherThreadReachesTheRows) {
+    Scene scene;
+    std::thread reporter([] {
+        Scene::reportServers("[" + serverJson("a", "Far", "linux", "10.0.0.1", 1) + "]", "null");
+    });
+    reporter.join();
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("deviceListRepeater") == 1; }));
+    EXPECT_EQ(titles(scene, "deviceListRepeater"), QStringList{"Far"});
+}
+
+TEST(ServerList, MarkupInANameIsShownAsText) {
+    Scene scene;
+    const std::string name = "<b>x</b><img src=\"http://127.0.0.1:1/evil.png\">";
+    Scene::reportServers("[" + serverJson("a", name, "osx", "10.0.0.1", 1) + "]",
+                         "[" + serverJson("", "", "", "<i>y</i>", 2) + "]");
+    for (const char* repeater : {"deviceListRepeater", "manuallyAddedServerRepeater"}) {
+        SCOPED_TRACE(repeater);
+        QQuickItem* row = scene.repeaterItem(repeater, 0);
+        ASSERT_NE(row, nullptr);
+        const QString title = row->property("title").toString();
+        QQuickItem* text = scene.findByText(row, title);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(QQmlProperty::read(text, "textFormat").toInt(), 0 /* Text.PlainText */);
+        // Drawn as the characters it holds: far wider than the one letter that
+        // rich text would show (and no picture that it would fetch).
+        ASSERT_TRUE(waitFor([&] { return text->property("contentWidth").toReal() > 0; }));
+        EXPECT_GT(text->property("contentWidth").toReal(), 30);
+    }
+}
+
+TEST(ServerList, OpeningServersPushesTheirFolderPage) {
+    struct Case {
+        const char* repeater;
+        QString id, ip, port, title;
+    };
+    const std::vector<Case> cases = {
+        {"deviceListRepeater", "server-1", "127.0.0.1", "1", "Living Room"},
+        {"manuallyAddedServerRepeater", "", "127.0.0.2", "2", "127.0.0.2"},
+    };
+    Scene scene;
+    Scene::reportServers(
+        "[" + serverJson("server-1", "Living Room", "windows", "127.0.0.1", 1) + "]",
+        "[" + serverJson("", "", "", "127.0.0.2", 2) + "]");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeater);
+        scene.click(scene.repeaterItem(c.repeater, 0));
+        ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+        QQuickItem* page = scene.topPage();
+        EXPECT_EQ(page->property("serverID").toString(), c.id);
+        EXPECT_EQ(page->property("ipAddress").toString(), c.ip);
+        EXPECT_EQ(page->property("hostPort").toString(), c.port);
+        EXPECT_EQ(page->property("deviceName").toString(), c.title);
+        EXPECT_NE(scene.findByText(page, c.title), nullptr);
+        EXPECT_EQ(scene.item("contentArea")->property("index").toInt(), 0);
+        EXPECT_TRUE(scene.item("contentView")->isVisible());
+
+        QQuickItem* close = scene.items(page, "closeButton").front();
+        ASSERT_TRUE(waitFor([&] { return page->x() == 0; }));  // push transition done
+        scene.click(close);
+        ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
+        EXPECT_EQ(scene.item("contentArea")->property("index").toInt(), -1);
+        EXPECT_FALSE(scene.item("contentView")->isVisible());
+    }
+}
+
+TEST(ServerList, RemoveButtonShowsOnHoverAndRemovesThatRow) {
+    Scene scene;
+    SignalHandler* bridge = SignalHandler::instance();
+    for (const char* address : {"10.1.0.1", "10.1.0.2", "10.1.0.3"})
+        bridge->appendManuallyAddedServer(address, 25379);
+    ASSERT_EQ(titles(scene, "manuallyAddedServerRepeater"),
+              (QStringList{"10.1.0.1", "10.1.0.2", "10.1.0.3"}));
+
+    auto removeButtonOf = [&](int row) {
+        return scene.items(scene.repeaterItem("manuallyAddedServerRepeater", row), "removeButton")
+            .front();
+    };
+    scene.moveTo(&scene.view(), {600, 300});
+    for (int row = 0; row < 3; ++row) EXPECT_FALSE(removeButtonOf(row)->isVisible());
+
+    scene.hover(scene.repeaterItem("manuallyAddedServerRepeater", 1));
+    ASSERT_TRUE(waitFor([&] { return removeButtonOf(1)->isVisible(); }));
+    EXPECT_FALSE(removeButtonOf(0)->isVisible());
+    EXPECT_FALSE(removeButtonOf(2)->isVisible());
+    // The button belongs to the row: pointing at it keeps it shown.
+    scene.hover(removeButtonOf(1));
+    EXPECT_TRUE(removeButtonOf(1)->isVisible());
+
+    scene.click(removeButtonOf(1));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("manuallyAddedServerRepeater") == 2; }));
+    EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"), (QStringList{"10.1.0.1", "10.1.0.3"}));
+    EXPECT_EQ(scene.stackDepth(), 1);  // removing does not open the server
+}
+
+}  // namespace
+}  // namespace kovra::test
