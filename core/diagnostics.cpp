@@ -30,7 +30,9 @@ std::string localDateTime() {
 
 void writeOutputLine(const std::string& line) { writeLine(stdout, line); }
 
-void writeTimedErrorLine(const std::string& text) { writeLine(stderr, localDateTime() + " " + text); }
+void writeTimedErrorLine(const std::string& text) {
+    writeLine(stderr, localDateTime() + " " + text);
+}
 
 void checkError(const std::string& err) {
     if (!err.empty()) writeOutputLine("Error:  " + err);

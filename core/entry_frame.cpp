@@ -1,9 +1,9 @@
 #include "entry_frame.h"
 
+#include <curl/curl.h>
+
 #include <cstring>
 #include <mutex>
-
-#include <curl/curl.h>
 
 namespace kovra {
 

@@ -1,8 +1,8 @@
 #include "aes_cfb.h"
 
-#include <memory>
-
 #include <openssl/evp.h>
+
+#include <memory>
 
 namespace encrypt {
 namespace {
@@ -15,20 +15,20 @@ std::optional<std::string> aesCfb(const std::string& key, const std::string& iv,
     if (!cipher || iv.size() != 16) return std::nullopt;
 
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                         EVP_CIPHER_CTX_free);
+                                                                            EVP_CIPHER_CTX_free);
     if (!context) return std::nullopt;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.data());
     const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, keyBytes, ivBytes, encrypting ? 1 : 0) != 1)
+    if (EVP_CipherInit_ex(context.get(), cipher, nullptr, keyBytes, ivBytes, encrypting ? 1 : 0) !=
+        1)
         return std::nullopt;
 
     std::string output(input.size(), '\0');
     int written = 0, finalWritten = 0;
     auto* out = reinterpret_cast<unsigned char*>(output.data());
-    if (!input.empty() &&
-        EVP_CipherUpdate(context.get(), out, &written,
-                         reinterpret_cast<const unsigned char*>(input.data()),
-                         static_cast<int>(input.size())) != 1)
+    if (!input.empty() && EVP_CipherUpdate(context.get(), out, &written,
+                                           reinterpret_cast<const unsigned char*>(input.data()),
+                                           static_cast<int>(input.size())) != 1)
         return std::nullopt;
     // CFB is a stream mode: nothing is held back, so the final call adds nothing.
     if (EVP_CipherFinal_ex(context.get(), out + written, &finalWritten) != 1) return std::nullopt;

@@ -23,8 +23,8 @@
 #   two_clips.m3u  clip_1s.mp4 and clip_2s.mp4, by relative name
 #   tagged.mp4     10 s, 160x120, with title (not ASCII), artist, album, genre,
 #                  date, description and track number tags
-#   chapters.mkv   30 s, 160x120, no audio, Matroska with three chapters of
-#                  10 s ("One", "Two", "Three")
+#   chapters.mkv   300 s, 160x120 at 5 fps, no audio, Matroska with three chapters of
+#                  100 s ("One", "Two", "Three")
 #   stripes.mp4    30 s, 160x120, no audio, lossless rows alternating white and
 #                  black
 #   logo.png       32x32, white

@@ -74,18 +74,20 @@ tagged() {
      -metadata track="7" -movflags +faststart -f mp4 "$tmp"
 }
 
-# Three chapters of 10 s ("One", "Two", "Three"), written through ffmetadata.
+# Three chapters of 100 s ("One", "Two", "Three"), written through ffmetadata:
+# long enough that playing never crosses into the next chapter while a test
+# waits for a chapter change it made.
 chapters() {
   local meta="$out/.tmp-$$-chapters.txt"
   printf ';FFMETADATA1\n' > "$meta"
   local i=0 title
   for title in One Two Three; do
     printf '[CHAPTER]\nTIMEBASE=1/1000\nSTART=%d\nEND=%d\ntitle=%s\n' \
-      $((i * 10000)) $(((i + 1) * 10000)) "$title" >> "$meta"
+      $((i * 100000)) $(((i + 1) * 100000)) "$title" >> "$meta"
     i=$((i + 1))
   done
-  ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=30" -i "$meta" \
-     -map 0:v -map_chapters 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 \
+  ff -f lavfi -i "testsrc=size=160x120:rate=5:duration=300" -i "$meta" \
+     -map 0:v -map_chapters 1 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 \
      -f matroska "$tmp"
   rm -f "$meta"
 }

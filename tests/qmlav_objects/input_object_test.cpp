@@ -99,26 +99,24 @@ private slots:
         QCOMPARE(p.input.chapter(), 0);
 
         // A chapter written is where playing goes on: from its start. Going
-        // back is what shows it: playing alone only moves forward.
-        auto timeIn = [&p](double from, double to) {
-            return p.input.time() >= from && p.input.time() < to;
+        // back is what shows it: playing alone only moves forward (and never
+        // reaches the next 100 s chapter while a test waits).
+        const double chapterLength = 100000;
+        auto inChapter = [&p, chapterLength](int chapter) {
+            return p.input.time() >= chapter * chapterLength &&
+                   p.input.time() < (chapter + 1) * chapterLength && p.input.chapter() == chapter;
+        };
+        auto where = [&p] {
+            return QString("time %1, chapter %2").arg(p.input.time()).arg(p.input.chapter());
         };
         QVERIFY(p.input.setProperty("chapter", 2));
-        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(20000, 30000), qPrintable(QString::number(p.input.time())),
-                                  kTimeoutMs);
-        QCOMPARE(p.input.chapter(), 2);
+        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(2), qPrintable(where()), kTimeoutMs);
         QVERIFY(p.input.setProperty("chapter", 0));
-        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(0, 10000), qPrintable(QString::number(p.input.time())),
-                                  kTimeoutMs);
-        QCOMPARE(p.input.chapter(), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(0), qPrintable(where()), kTimeoutMs);
         p.input.nextChapter();
-        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(10000, 20000), qPrintable(QString::number(p.input.time())),
-                                  kTimeoutMs);
-        QCOMPARE(p.input.chapter(), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(1), qPrintable(where()), kTimeoutMs);
         p.input.prevChapter();
-        QTRY_VERIFY2_WITH_TIMEOUT(timeIn(0, 10000), qPrintable(QString::number(p.input.time())),
-                                  kTimeoutMs);
-        QCOMPARE(p.input.chapter(), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(0), qPrintable(where()), kTimeoutMs);
     }
 
     // A seek that reached libVLC shows in its log before a later one does.

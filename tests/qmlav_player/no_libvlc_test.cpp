@@ -18,8 +18,8 @@
 #include "QmlAvModule.h"
 #include "QmlAvPlayer.h"
 #include "gl_window_support.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 #include "signal_recorder.h"
 
 namespace kovra::test {

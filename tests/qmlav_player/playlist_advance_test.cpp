@@ -15,8 +15,8 @@
 
 #include "QmlAvMediaListPlayer.h"
 #include "QmlAvPlayer.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 #include "signal_recorder.h"
 #include "test_media.h"
 #include "test_media_server.h"

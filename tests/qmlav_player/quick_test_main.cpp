@@ -11,8 +11,8 @@
 #include <QtQuickTest>
 
 #include "QmlAvModule.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 #include "test_media.h"
 
 class QmlAvQuickTestSetup : public QObject {

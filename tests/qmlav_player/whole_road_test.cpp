@@ -15,8 +15,8 @@
 #include "QmlAvPlayerProxy.h"
 #include "QmlAvVideoSurface.h"
 #include "gl_window_support.h"
-#include "player_test_main.h"
 #include "playback_test_support.h"
+#include "player_test_main.h"
 #include "test_media.h"
 #include "test_media_server.h"
 
