@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Generates the player screen's own clips with ffmpeg into OUTDIR: picture
+# sizes that the window fit treats differently. Files from an earlier run of
+# this same script are kept.
+#   screen_640x480.mp4   30 s, solid quadrants (red, green, blue, white), 440 Hz tone
+#   screen_1000x10.mp4   30 s, a very wide strip, no audio
+#   screen_360x640.mp4   30 s, portrait, no audio
+#   screen_audio.m4a     30 s, a tone only: no picture size
+set -euo pipefail
+out=${1:?usage: generate_screen_media.sh OUTDIR}
+mkdir -p "$out"
+
+stamp="$out/.stamp-screen"
+sum=$(sha1sum "$0" | cut -d' ' -f1)
+regenerate=1
+if [ "$(cat "$stamp" 2>/dev/null || true)" = "$sum" ]; then regenerate=0; fi
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+
+# produce NAME COMMAND...: writes to $tmp, then moves it into place.
+produce() {
+  local name=$1; shift
+  if [ "$regenerate" = 0 ] && [ -s "$out/$name" ]; then return; fi
+  tmp="$out/.tmp-$$-$name"
+  "$@"
+  mv -f "$tmp" "$out/$name"
+}
+
+quadrants_with_tone() {
+  local q="size=320x240:rate=25:duration=30"
+  ff -f lavfi -i "color=c=red:$q" -f lavfi -i "color=c=lime:$q" \
+     -f lavfi -i "color=c=blue:$q" -f lavfi -i "color=c=white:$q" \
+     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=30" \
+     -filter_complex "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack[v]" \
+     -map "[v]" -map 4:a -c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv420p -g 25 \
+     -c:a aac -b:a 64k -shortest -movflags +faststart -f mp4 "$tmp"
+}
+
+plain() {  # size
+  ff -f lavfi -i "testsrc=size=$1:rate=25:duration=30" \
+     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -movflags +faststart -f mp4 "$tmp"
+}
+
+tone() {
+  ff -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=30" \
+     -c:a aac -b:a 64k -movflags +faststart -f mp4 "$tmp"
+}
+
+produce screen_640x480.mp4 quadrants_with_tone
+produce screen_1000x10.mp4 plain 1000x10
+produce screen_360x640.mp4 plain 360x640
+produce screen_audio.m4a tone
+echo "$sum" > "$stamp"

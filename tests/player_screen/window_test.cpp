@@ -1,0 +1,279 @@
+// The player screen and the window: the picture of a file, the window fit to
+// the picture and its restore, full screen and maximised windows, the end of
+// the media, failures, and clicks on the picture. Runs under openbox on an
+// Xvfb of its own (with_window_manager.sh): the window manager applies the
+// heights and states the screen asks for.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+#include <memory>
+
+#include "QmlAvPlayerProxy.h"
+#include "gl_window_support.h"
+#include "screen_harness.h"
+#include "screen_media.h"
+#include "screen_test_main.h"
+
+namespace kovra::test {
+namespace {
+
+const QString kCantPlay = QStringLiteral("Can't play this video! ");
+
+bool playing(QmlAvPlayerProxy* player) { return player->state() == QmlAvPlayerProxy::Playing; }
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScreenHarness> m_h;
+
+    QObject* player() const { return m_h->player(); }
+    bool hasResized() const { return player()->property("hasResizedWindow").toBool(); }
+    int windowHeight() const { return m_h->view().height(); }
+    int availableHeight() const { return m_h->view().screen()->availableGeometry().height(); }
+
+    // Plays and waits for the first Playing event's window fit attempt.
+    bool playAndWaitForPlaying(const QString& url) {
+        m_h->callScreen("playUrl", url);
+        return waitFor([&] { return playing(m_h->player()) && m_h->player()->time() > 0; });
+    }
+
+    // Qt reports the new state at once; the window manager applies it later.
+    bool setVisibility(QWindow::Visibility visibility) {
+        m_h->view().setVisibility(visibility);
+        const QSize screen = m_h->view().screen()->size();
+        return waitFor([&] {
+            const bool full = m_h->view().size() == screen;
+            return m_h->view().visibility() == visibility &&
+                   full == (visibility == QWindow::FullScreen);
+        });
+    }
+
+private slots:
+    void initTestCase() {
+        m_h = std::make_unique<ScreenHarness>();
+        QVERIFY(m_h->show());
+    }
+
+    void init() { QVERIFY(m_h->resetScreen()); }
+
+    void cleanupTestCase() { m_h.reset(); }
+
+    void showsTheFilesPicture() {
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(m_h->screen()->isVisible());
+        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        // Red, green, blue and white quadrants fill the 1100 by 825 window.
+        struct Probe {
+            QPoint at;
+            QColor colour;
+        };
+        const Probe probes[] = {
+            {{275, 206}, QColor(255, 0, 0)}, {{825, 206}, QColor(0, 255, 0)},
+            {{275, 619}, QColor(0, 0, 255)}, {{825, 619}, QColor(255, 255, 255)},
+            {{5, 5}, QColor(255, 0, 0)},     {{1094, 819}, QColor(255, 255, 255)},
+        };
+        QImage image;
+        const bool shown = waitFor([&] {
+            image = grab(&m_h->view());
+            for (const Probe& p : probes) {
+                if (!colourNear(image.pixel(p.at), p.colour)) return false;
+            }
+            return true;
+        });
+        QVERIFY2(
+            shown,
+            qPrintable(QStringLiteral("centre #%1").arg(image.pixel(550, 412) & 0xffffff, 6, 16)));
+    }
+
+    void fitsTheWindowToThePicture_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("expected");  // -1: as high as the screen allows
+        QTest::newRow("640x480 in 1100 gives 825") << screenMediaUrl("screen_640x480.mp4") << 825;
+        QTest::newRow("1000x10 keeps the height (h 11)")
+            << screenMediaUrl("screen_1000x10.mp4") << 600;
+        QTest::newRow("portrait clamped to the screen")
+            << screenMediaUrl("screen_360x640.mp4") << -1;
+        QTest::newRow("no picture keeps the height") << screenMediaUrl("screen_audio.m4a") << 600;
+    }
+
+    void fitsTheWindowToThePicture() {
+        QFETCH(QString, url);
+        QFETCH(int, expected);
+        QVERIFY(playAndWaitForPlaying(url));
+        QVERIFY(hasResized());
+        QCOMPARE(player()->property("originalWindowHeight").toReal(), 600.0);
+        // Once a second of the media has played, the window manager has long
+        // applied any height the fit asked for.
+        QVERIFY(waitFor([&] { return m_h->player()->time() > 1000; }));
+        if (expected >= 0) {
+            QVERIFY(waitFor([&] { return windowHeight() == expected; }));
+        } else {
+            // 1955 asked for would leave the screen: the window's height is
+            // held to the screen's available height (the window manager may
+            // take off its frame).
+            QVERIFY(waitFor([&] { return windowHeight() > availableHeight() - 100; }));
+            QVERIFY(windowHeight() <= availableHeight());
+        }
+        QCOMPARE(m_h->view().width(), 1100);
+
+        // Closing gives the recorded height back.
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(!m_h->screen()->isVisible());
+        QVERIFY(!hasResized());
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QCOMPARE(m_h->toast().count(), 0);
+    }
+
+    void closingUndoesAResizeMadeWhilePlaying() {
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_1000x10.mp4")));
+        QVERIFY(hasResized());
+        m_h->view().resize(1100, 700);
+        QVERIFY(waitFor([&] { return windowHeight() == 700; }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+    }
+
+    void resumeDoesNotFitAgain() {
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        // Under load the window manager may still be applying the height of
+        // the test before; the close gives back whatever was recorded.
+        const int recorded = int(player()->property("originalWindowHeight").toReal());
+        m_h->view().resize(1100, 700);
+        QVERIFY(waitFor([&] { return windowHeight() == 700; }));
+        m_h->player()->pause();
+        QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
+        const qint64 before = static_cast<qint64>(m_h->player()->time());
+        m_h->player()->play();
+        QVERIFY(waitFor(
+            [&] { return playing(m_h->player()) && m_h->player()->time() > before + 500; }));
+        QCOMPARE(windowHeight(), 700);
+        QCOMPARE(int(player()->property("originalWindowHeight").toReal()), recorded);
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY2(waitFor([&] { return windowHeight() == recorded; }),
+                 qPrintable(QStringLiteral("window %1x%2, recorded %3")
+                                .arg(m_h->view().width())
+                                .arg(windowHeight())
+                                .arg(recorded)));
+    }
+
+    void fullScreenFirstFitsAtTheNextPlayingInAWindow() {
+        QVERIFY(setVisibility(QWindow::FullScreen));
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(!hasResized());
+        QVERIFY(setVisibility(QWindow::Windowed));
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        m_h->player()->pause();
+        QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
+        m_h->player()->play();
+        QVERIFY(waitFor([&] { return hasResized(); }));
+        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+    }
+
+    void closingInFullScreenLeavesItThenRestores() {
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        QVERIFY(setVisibility(QWindow::FullScreen));
+        QSignalSpy heights(&m_h->view(), &QWindow::heightChanged);
+        m_h->callScreen("stopPlayingMedia");
+        QCOMPARE(m_h->view().visibility(), QWindow::Windowed);
+        // Windowed again with the recorded height. Under load openbox may
+        // still put its size from before full screen over it afterwards (the
+        // screen writes the height once more then); the window reaching 600
+        // is what this checks.
+        QVERIFY2(waitFor([&] {
+                     for (const QList<QVariant>& h : heights)
+                         if (h.at(0).toInt() == 600) return true;
+                     return false;
+                 }),
+                 qPrintable(
+                     QStringLiteral("window %1x%2").arg(m_h->view().width()).arg(windowHeight())));
+        QVERIFY(m_h->view().size() != m_h->view().screen()->size());
+    }
+
+    void maximisedWindowIsLeftAlone() {
+        QVERIFY(setVisibility(QWindow::Maximized));
+        QVERIFY(waitFor([&] { return windowHeight() > 825; }));
+        const int maximised = windowHeight();
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(waitFor([&] { return m_h->player()->time() > 1000; }));
+        // Not even tried: a window manager that resizes a maximised window
+        // would take it out of its maximised state.
+        QVERIFY(!hasResized());
+        QCOMPARE(windowHeight(), maximised);
+        m_h->callScreen("stopPlayingMedia");
+        QCOMPARE(m_h->view().visibility(), QWindow::Maximized);
+        QCOMPARE(windowHeight(), maximised);
+    }
+
+    void endOfMediaClosesAndRestoresTheHeight() {
+        QSignalSpy finished(m_h->screen(), SIGNAL(playerFinishedSignal()));
+        m_h->callScreen("playUrl", mediaUrl("clip_1s.mp4"));
+        QVERIFY(waitFor([&] { return hasResized(); }));
+        QVERIFY(waitFor([&] { return !m_h->screen()->isVisible(); }));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!hasResized());
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+    }
+
+    void failuresShowTheToast_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("screenOpen");
+        QTest::newRow("missing file") << mediaUrl("missing.mp4") << true;
+        QTest::newRow("empty address") << QString() << false;
+    }
+
+    void failuresShowTheToast() {
+        QFETCH(QString, url);
+        QFETCH(bool, screenOpen);
+        m_h->callScreen("playUrl", url);
+        QVERIFY(waitFor([&] { return m_h->toast().count() == 1; }));
+        QCOMPARE(m_h->toast().lastText(), kCantPlay);
+        QVERIFY(m_h->toast().showing());
+        QCOMPARE(m_h->screen()->isVisible(), screenOpen);
+        QVERIFY(!playing(m_h->player()));
+        // A failed file leaves the window's height alone.
+        QCOMPARE(windowHeight(), 600);
+    }
+
+    void clicksOnThePicture() {
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        const QPoint middle(550, 400);
+        // The pointer comes to rest on the picture; the overlay it shows goes.
+        m_h->moveMouse(middle);
+        QVERIFY(waitFor([&] { return m_h->screen()->state() == "showPlayControl"; }));
+        QVERIFY(waitFor([&] { return m_h->screen()->state().isEmpty(); }));
+
+        // One click: the overlay after the click timer, full screen unchanged.
+        m_h->click(middle);
+        QVERIFY(m_h->part("clickTimer")->property("running").toBool());
+        QVERIFY(waitFor([&] { return m_h->screen()->state() == "showPlayControl"; }));
+        QCOMPARE(m_h->view().visibility(), QWindow::Windowed);
+        QVERIFY(waitFor([&] { return m_h->screen()->state().isEmpty(); }));
+
+        // Two quick clicks: full screen, no overlay; two more: windowed again.
+        m_h->click(middle);
+        m_h->click(middle);
+        QVERIFY(!m_h->part("clickTimer")->property("running").toBool());
+        QVERIFY(waitFor([&] { return m_h->view().visibility() == QWindow::FullScreen; }));
+        QVERIFY(m_h->screen()->state().isEmpty());
+        m_h->click(middle);
+        m_h->click(middle);
+        QVERIFY(waitFor([&] { return m_h->view().visibility() == QWindow::Windowed; }));
+        QVERIFY(m_h->screen()->state().isEmpty());
+        QVERIFY(m_h->player()->state() == QmlAvPlayerProxy::Playing);
+    }
+};
+
+}  // namespace kovra::test
+
+KOVRA_SCREEN_TEST_MAIN(kovra::test::WindowTest)
+
+#include "window_test.moc"
