@@ -216,8 +216,11 @@ private slots:
         // 28.999...), and the ends.
         for (uint volume : {29u, 57u, 58u, 1u, 0u, 100u, 35u}) {
             // Player to slider: a refresh reads the volume and writes it back unchanged.
+            // libVLC may apply a volume a moment after the call while its
+            // audio output settles, so the write is waited for.
             m_h->player()->setVolume(volume);
-            QCOMPARE(m_h->player()->volume(), volume);
+            QVERIFY2(waitFor([&] { return m_h->player()->volume() == volume; }),
+                     qPrintable(QString::number(m_h->player()->volume())));
             ScreenHarness::call(bar(), "refresh");
             QVERIFY2(qAbs(slider->property("value").toDouble() - volume / 100.0) < 1e-9,
                      qPrintable(QString::number(volume)));
@@ -225,9 +228,9 @@ private slots:
 
             // Slider to player, and back through the next refresh.
             slider->setProperty("value", 0.5);
-            QCOMPARE(m_h->player()->volume(), 50u);
+            QVERIFY(waitFor([&] { return m_h->player()->volume() == 50u; }));
             slider->setProperty("value", volume / 100.0);
-            QCOMPARE(m_h->player()->volume(), volume);
+            QVERIFY(waitFor([&] { return m_h->player()->volume() == volume; }));
             ScreenHarness::call(bar(), "refresh");
             QCOMPARE(m_h->player()->volume(), volume);
         }
