@@ -73,7 +73,7 @@ char* callbackSignalHandlerGetCNTVPlaybackInfo(const char* channelID);
 
 /*
  * Callbacks the core calls when a list changes. The shell provides them (see
- * signal_handler_registry.h). Both texts stay the core's and are valid only
+ * core/registry/signal_handler_registry.h). Both texts stay the core's and are valid only
  * during the call. Manual adds and removes and listings report on the calling
  * thread, inside the entry call; announcements and expiries report on the
  * core's discovery thread.

@@ -167,17 +167,4 @@ TEST(PlayerScreenProgram, PlaysAFileFromTheFolderAndClosesAgain) {
 }  // namespace
 }  // namespace kovra::test
 
-int main(int argc, char** argv) {
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) listing = true;
-    ::testing::InitGoogleTest(&argc, argv);
-    if (listing) return RUN_ALL_TESTS();
-    kovra::test::OwnDisplay display;
-    if (!display.ready()) {
-        fprintf(stderr, "no X display of our own (Xvfb, openbox)\n");
-        return 1;
-    }
-    QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return kovra::test::runProgramTests(argc, argv); }

@@ -1,5 +1,6 @@
 #include "screen_harness.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -143,9 +144,19 @@ bool ScreenHarness::resetScreen() {
         return false;
     m_view.resize(1100, 600);
     m_toast->reset();
+    // The window manager may still put a geometry from before a full-screen
+    // switch over the window after it first reads 1100 by 600: the window
+    // counts as settled once that size has held for a second.
+    QElapsedTimer settled;
+    settled.start();
     return waitFor([&] {
-        return m_view.width() == 1100 && m_view.height() == 600 &&
-               m_player->state() != QmlAvPlayerProxy::Playing;
+        const bool ready = m_view.width() == 1100 && m_view.height() == 600 &&
+                           m_player->state() != QmlAvPlayerProxy::Playing;
+        if (!ready) {
+            if (m_view.width() != 1100 || m_view.height() != 600) m_view.resize(1100, 600);
+            settled.restart();
+        }
+        return ready && settled.elapsed() >= 1000;
     });
 }
 

@@ -1,5 +1,7 @@
 #include "program_session.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -7,8 +9,25 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QTest>
+#include <cstdio>
+#include <string>
 
 namespace kovra::test {
+
+int runProgramTests(int argc, char** argv) {
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0) listing = true;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
+    OwnDisplay display;
+    if (!display.ready()) {
+        fprintf(stderr, "no X display of our own (Xvfb, openbox)\n");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess process;

@@ -32,6 +32,10 @@ private:
     bool ready_ = false;
 };
 
+// The main of a program test: Google Test on an X display of its own (only
+// listing the tests needs none).
+int runProgramTests(int argc, char** argv);
+
 class ProgramSession {
 public:
     // `home` keeps the data folders across restarts.
