@@ -29,6 +29,9 @@ Rectangle {
         objectName: "desktopView"
         width: root.width
         height: root.height
+        // Wholly covered while the player shows: not drawing it under every
+        // video frame saves the software renderer a window's worth of work.
+        visible: !videoPlayer.visible
     }
 
     PasswordManager {

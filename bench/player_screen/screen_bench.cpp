@@ -19,11 +19,12 @@
 #include <vlc/vlc.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -62,11 +63,12 @@ int runScreen(int argc, char** argv, const std::string& clip) {
     if (!screen) return 3;
     const QString url = QUrl::fromLocalFile(QString::fromStdString(clip)).toString();
     QMetaObject::invokeMethod(screen, "playUrl", Q_ARG(QVariant, url));
-    // The screen closes itself at the end of the media.
-    QElapsedTimer limit;
-    limit.start();
-    while (screen->isVisible() && limit.elapsed() < kRunLimitMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    // The screen closes itself at the end of the media. The loop sleeps until
+    // then: a polling loop would add its own CPU time to the screen's.
+    QEventLoop loop;
+    QObject::connect(screen, &QQuickItem::visibleChanged, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRunLimitMs, &loop, &QEventLoop::quit);
+    if (screen->isVisible()) loop.exec();
     return screen->isVisible() ? 4 : 0;
 }
 
