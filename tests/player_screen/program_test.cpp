@@ -47,22 +47,6 @@ int freeUdpPort() {
     return socket.localPort();
 }
 
-nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
-                     const std::string& id) {
-    return {{"fileId", id},  {"filePath", path}, {"fileSize", "10"},     {"isDir", isDir},
-            {"modTime", ""}, {"name", name},     {"isFileBroken", false}};
-}
-
-std::string redPng() {
-    QImage image(190, 118, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 // The program's window as it is now: the session's own grab keeps to the
 // window's first size.
 QImage grabWindow(const ProgramSession& program) {

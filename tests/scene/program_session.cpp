@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,6 +14,22 @@
 #include <string>
 
 namespace kovra::test {
+
+nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
+                     const std::string& id) {
+    return {{"fileId", id},  {"filePath", path}, {"fileSize", "10"},     {"isDir", isDir},
+            {"modTime", ""}, {"name", name},     {"isFileBroken", false}};
+}
+
+std::string redPng() {
+    QImage image(190, 118, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
 
 int runProgramTests(int argc, char** argv) {
     bool listing = false;

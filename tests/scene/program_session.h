@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace kovra::test {
 
@@ -31,6 +33,13 @@ private:
     QProcess openbox_;
     bool ready_ = false;
 };
+
+// A file entry of a folder listing, as a media server sends it.
+nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
+                     const std::string& id);
+
+// A thumbnail: a red PNG of a tile's thumbnail size (190 by 118).
+std::string redPng();
 
 // The main of a program test: Google Test on an X display of its own (only
 // listing the tests needs none).

@@ -65,22 +65,6 @@ std::string listing(const std::vector<nlohmann::json>& entries) {
     return nlohmann::json(entries).dump();
 }
 
-nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
-                     const std::string& id) {
-    return {{"fileId", id},  {"filePath", path}, {"fileSize", "10"},     {"isDir", isDir},
-            {"modTime", ""}, {"name", name},     {"isFileBroken", false}};
-}
-
-std::string redPng() {
-    QImage image(190, 118, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
