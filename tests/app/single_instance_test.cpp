@@ -28,9 +28,9 @@ QProcessEnvironment probeEnvironment(const TestEnvironment& env) {
 }
 
 std::unique_ptr<Program> startProbe(const QProcessEnvironment& env, const QStringList& extra = {},
-                                    int uid = -1) {
-    auto probe = std::make_unique<Program>(KOVRA_SHELL_PROBE,
-                                           QStringList{"single-instance"} + extra, env, uid);
+                                    int uid = -1, const QString& program = KOVRA_SHELL_PROBE) {
+    auto probe =
+        std::make_unique<Program>(program, QStringList{"single-instance"} + extra, env, uid);
     probe->endByClosingInput();
     return probe;
 }
@@ -100,8 +100,13 @@ TEST(SingleInstanceTest, AnotherUsersInstanceNeverEndsOurs) {
     QProcessEnvironment common = probeEnvironment(env);
     common.insert("TMPDIR", shared.path());
     common.remove("XDG_RUNTIME_DIR");
+    // The build folder may be closed to other users: theirs runs a copy of the
+    // probe from the shared folder.
+    const QString theirProbe = shared.path() + "/kovra_shell_probe";
+    ASSERT_TRUE(QFile::copy(KOVRA_SHELL_PROBE, theirProbe));
+    ::chmod(QFile::encodeName(theirProbe).constData(), 0755);
     const int nobody = 65534;
-    auto theirs = startProbe(common, {}, nobody);
+    auto theirs = startProbe(common, {}, nobody, theirProbe);
     ASSERT_TRUE(theirs->waitForLine("first")) << theirs->standardError().toStdString();
 
     auto ours = startProbe(common);
