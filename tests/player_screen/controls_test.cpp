@@ -5,6 +5,7 @@
 // loading a subtitle through the file dialog, and the picture sliders.
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QQmlListReference>
 #include <QWindow>
 #include <QtTest>
@@ -41,6 +42,17 @@ QFileDialog* openFileDialog() {
             return dialog;
     }
     return nullptr;
+}
+
+// QFileDialog::selectFile leaves the name field alone while it has the focus,
+// which depends on when the window manager activates the dialog; the field
+// itself is what accept() reads.
+void chooseFile(QFileDialog* dialog, const QString& path) {
+    auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameField)
+        nameField->setText(path);
+    else
+        dialog->selectFile(path);
 }
 
 }  // namespace
@@ -100,6 +112,11 @@ private slots:
         QVERIFY(m_h->resetScreen());
         panel()->setVisible(false);
         m_h->moveMouse(QPoint(1, 590));
+    }
+
+    // A dialog left open by a failed case would hold the input of the next.
+    void cleanup() {
+        while (QFileDialog* dialog = openFileDialog()) dialog->reject();
     }
 
     void cleanupTestCase() { m_h.reset(); }
@@ -324,8 +341,9 @@ private slots:
         QVERIFY(showOverlay());
         clickItem(loadButton);
         QVERIFY(waitFor([&] { return (dialog = openFileDialog()) != nullptr; }));
-        dialog->selectFile(QString::fromStdString(media_path("subtitles.srt")));
+        chooseFile(dialog, QString::fromStdString(media_path("subtitles.srt")));
         static_cast<QDialog*>(dialog)->accept();
+        QVERIFY(!dialog->isVisible());
         QVERIFY(reloadTimer->property("running").toBool());
         QCOMPARE(modelCount(page), before);
         QVERIFY(waitFor([&] { return modelCount(page) > before; }));
