@@ -17,10 +17,12 @@ bool basic_vmem_wrapper::open(const media_player& player) {
 
 void basic_vmem_wrapper::close() {
     if (!_mp) return;
+    // A starting video output reads the callbacks one by one, the format
+    // callback first and the opaque pointer last, so they change only once
+    // it has ended: stop returns after the output's cleanup.
+    libvlc_media_player_stop(_mp);
     libvlc_video_set_callbacks(_mp, &stub_lock, nullptr, nullptr, nullptr);
     libvlc_video_set_format_callbacks(_mp, &stub_format, nullptr);
-    // Returns once the video output has ended, cleanup included.
-    libvlc_media_player_stop(_mp);
     libvlc_media_player_release(_mp);
     _mp = nullptr;
 }
@@ -28,6 +30,9 @@ void basic_vmem_wrapper::close() {
 unsigned basic_vmem_wrapper::video_format_proxy(void** opaque, char* chroma, unsigned* width,
                                                 unsigned* height, unsigned* pitches,
                                                 unsigned* lines) {
+    // An output that started while the callbacks were being replaced may pair
+    // this callback with the stubs' empty pointer: it gets no pictures.
+    if (!*opaque) return 0;
     return static_cast<basic_vmem_wrapper*>(*opaque)->on_format(chroma, width, height, pitches,
                                                                 lines);
 }

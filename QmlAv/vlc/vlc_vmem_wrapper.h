@@ -21,7 +21,7 @@ public:
     // Installs the callbacks on the handle's media player, which must not
     // have started a video output yet. False when the handle holds none.
     bool open(const media_player& player);
-    // Replaces the callbacks by stubs, stops the media player and releases it.
+    // Stops the media player, replaces the callbacks by stubs and releases it.
     // Derived classes call it in their destructor.
     void close();
 

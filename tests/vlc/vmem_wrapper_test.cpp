@@ -97,6 +97,15 @@ TEST(VmemWrapper, ClosingAWrapperThatIsNotOpenDoesNothing) {
     EXPECT_EQ(sink.cleanups(), 0);
 }
 
+TEST(VmemWrapper, FormatCallbackPairedWithTheStubsEmptyPointerGivesNoPictures) {
+    void* opaque = nullptr;
+    char chroma[5] = "I420";
+    unsigned width = 160, height = 120, pitches[3] = {}, lines[3] = {};
+    EXPECT_EQ(vlc::basic_vmem_wrapper::video_format_proxy(&opaque, chroma, &width, &height, pitches,
+                                                          lines),
+              0u);
+}
+
 TEST_F(VmemWrapperTest, HeldMediaPlayerOutlivesTheCoreAndGoesWithTheWrapper) {
     // A media player frees its media when it goes; the media's "freed" event
     // shows when that happens.
