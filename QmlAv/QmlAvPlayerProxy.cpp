@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QMessageLogger>
-#include <QMetaType>
 #include <cstdint>
 #include <utility>
 
@@ -25,8 +24,6 @@ QmlAvPlayerProxy::QmlAvPlayerProxy(std::shared_ptr<vlc::playlist_player_core> pl
     m_errorTimer.setObjectName(QStringLiteral("errorTimer"));
     m_errorTimer.setInterval(1000);
     m_errorTimer.setSingleShot(true);
-
-    qRegisterMetaType<QmlAvPlayerProxy::State>("QmlAvPlayerProxy::State");
 
     // The named signal's handlers run before stateChanged: on an end the
     // next item has already been handed to libVLC when the state is told.
