@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -23,6 +22,7 @@
 
 #include "SignalHandler.h"
 #include "Startup.h"
+#include "free_udp_port.h"
 #include "kovra_core.h"
 #include "scene_fixture.h"
 #include "signal_handler_registry.h"
@@ -127,12 +127,6 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-QByteArray freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return QByteArray::number(socket.localPort());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +150,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(base.path() + "/data"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path() + "/runtime"));
     qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
-    qputenv("KOVRA_DISCOVERY_PORT", freeUdpPort());
+    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(kovra::test::freeUdpPort()));
     kovra::startup::setApplicationIdentity();
     QApplication app(argc, argv);
     kovra::startup::configurePlaybackModule();

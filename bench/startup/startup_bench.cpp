@@ -24,9 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <ftw.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +39,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "free_udp_port.h"
 
 namespace {
 
@@ -75,18 +75,6 @@ void startXvfb() {
     display = XOpenDisplay(displayName.c_str());
     if (!display) throw std::runtime_error("cannot open " + displayName);
     XSetErrorHandler(ignoreXErrors);
-}
-
-uint16_t freeUdpPort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
 }
 
 Window windowOf(pid_t pid) {
@@ -156,7 +144,7 @@ Start measure(const char* program) {
     if (!mkdtemp(folder)) throw std::runtime_error("mkdtemp");
     const std::string root = folder;
     for (const char* sub : {"/data", "/runtime", "/tmp"}) mkdir((root + sub).c_str(), 0700);
-    const std::string port = std::to_string(freeUdpPort());
+    const std::string port = std::to_string(kovra::test::freeUdpPort());
 
     const Clock::time_point begin = Clock::now();
     const pid_t pid = fork();

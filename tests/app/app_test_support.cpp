@@ -3,33 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHostAddress>
-#include <QThread>
-#include <QUdpSocket>
 
 namespace kovra::apptest {
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() >= timeout.count()) return condition();
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);  // poll interval, not a wait for the outcome
-    }
-    return true;
-}
-
-uint16_t freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return socket.localPort();
-}
 
 TestEnvironment::TestEnvironment() : port(freeUdpPort()) {
     QDir().mkpath(dataHome());

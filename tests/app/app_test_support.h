@@ -1,7 +1,8 @@
 // Helpers for the shell's tests: a private environment per test (data,
-// runtime and temporary folders, discovery port), waiting on conditions while
-// Qt's events run, the real program or the probe as a child process, and an
-// X display of a test's own with a window manager.
+// runtime and temporary folders, discovery port), the real program or the
+// probe as a child process, and an X display of a test's own with a window
+// manager. Waiting on conditions while Qt's events run and free ports come
+// from tests/common.
 #pragma once
 
 #include <QProcess>
@@ -14,16 +15,14 @@
 #include <functional>
 #include <memory>
 
+#include "free_udp_port.h"
+#include "qt_wait.h"
+
 namespace kovra::apptest {
 
-// Generous: a loaded machine running every test at once must still pass.
-constexpr std::chrono::milliseconds patience{60000};
-
-// Runs Qt's events until `condition` holds or `timeout` has passed; its last answer.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience);
-
-// A UDP port on 127.0.0.1 that was free a moment ago.
-uint16_t freeUdpPort();
+using kovra::test::freeUdpPort;
+using kovra::test::patience;
+using kovra::test::waitFor;
 
 // XDG_DATA_HOME, XDG_RUNTIME_DIR (0700), TMPDIR and KOVRA_DISCOVERY_PORT of one
 // test, in a folder removed with the object; for child processes also

@@ -1,32 +1,19 @@
-// Small helpers shared by the core's tests: private temp folders, waiting on a
-// condition with a deadline, and capturing what the core writes on standard
-// output.
+// Small helpers shared by the core's tests: private temp folders, capturing
+// what the core writes on standard output, a free discovery port, and reading
+// a store file. Waiting on a condition and free ports come from tests/common.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "free_udp_port.h"
+#include "wait.h"
+
 namespace kovra::test {
-
-// Generous: a loaded machine running every test at once must still pass.
-constexpr std::chrono::seconds patience{30};
-
-// Polls `condition` until it holds or `timeout` has passed; its last answer.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = patience) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // A new empty folder under the system temp location, removed with its
 // contents when the object goes.
@@ -65,11 +52,8 @@ private:
     int captureFd = -1;
 };
 
-// A UDP port on 127.0.0.1 that was free a moment ago: for KOVRA_DISCOVERY_PORT,
-// so that a core under test never meets another one or a running player.
-uint16_t freeUdpPort();
-
-// Points KOVRA_DISCOVERY_PORT of this process at freeUdpPort(); the port.
+// Points KOVRA_DISCOVERY_PORT of this process at freeUdpPort(), so that a core
+// under test never meets another one or a running player; the port.
 uint16_t useFreeDiscoveryPort();
 
 // Reads a whole file; "" when it cannot be read.

@@ -12,24 +12,22 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "datagram_sender.h"
+#include "free_udp_port.h"
 #include "program_session.h"
+#include "qt_wait.h"
 #include "test_media_server.h"
 
 namespace kovra::test {
 namespace {
-
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
 
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40 &&
@@ -39,12 +37,6 @@ bool near(const QColor& a, const QColor& b) {
 void keep(const QImage& image, const QString& name) {
     QDir().mkpath(KOVRA_SCREENSHOT_DIR);
     image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
-}
-
-int freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return socket.localPort();
 }
 
 // The program's window as it is now: the session's own grab keeps to the

@@ -17,11 +17,9 @@ private:
         if (p.playlist.addWithOptions(mediaUrl(name), {":input-repeat=1000"}) != 0 ||
             !p.playlist.playItem(0))
             return false;
-        return QTest::qWaitFor(
-            [&] {
-                return p.state() == libvlc_Playing && p.audio.count() > 0 && p.audio.channel() > 0;
-            },
-            kTimeoutMs);
+        return waitFor([&] {
+            return p.state() == libvlc_Playing && p.audio.count() > 0 && p.audio.channel() > 0;
+        });
     }
 
     // The entries of libVLC's audio track list, read from libVLC itself.

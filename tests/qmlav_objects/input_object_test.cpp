@@ -17,12 +17,10 @@ private:
     // Plays a clip until frames arrive, then pauses it.
     static bool startPaused(TestPlayerObject& p, const QString& name) {
         if (p.addClip(name) != 0 || !p.playlist.playItem(0)) return false;
-        if (!QTest::qWaitFor(
-                [&] { return p.state() == libvlc_Playing && p.sink.displayedFrames() > 0; },
-                kTimeoutMs))
+        if (!waitFor([&] { return p.state() == libvlc_Playing && p.sink.displayedFrames() > 0; }))
             return false;
         p.playlist.pause();
-        return QTest::qWaitFor([&] { return p.state() == libvlc_Paused; }, kTimeoutMs);
+        return waitFor([&] { return p.state() == libvlc_Paused; });
     }
 
     // libVLC's mp4 reader logs these lines for every seek it carries out: the

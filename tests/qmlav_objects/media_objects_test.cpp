@@ -22,7 +22,7 @@ private:
 
     static bool startClip(TestPlayerObject& p, const QString& name) {
         if (p.addClip(name) != 0 || !p.playlist.playItem(0)) return false;
-        return QTest::qWaitFor([&] { return p.state() == libvlc_Playing; }, kTimeoutMs);
+        return waitFor([&] { return p.state() == libvlc_Playing; });
     }
 
     static const QString kTitle;

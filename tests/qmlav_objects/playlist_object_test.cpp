@@ -28,12 +28,10 @@ private:
     }
 
     static bool playsItem(TestPlayerObject& p, int index) {
-        return QTest::qWaitFor(
-            [&] {
-                return p.playlist.currentItem() == index && p.holdsItem(index) &&
-                       p.state() == libvlc_Playing;
-            },
-            kTimeoutMs);
+        return waitFor([&] {
+            return p.playlist.currentItem() == index && p.holdsItem(index) &&
+                   p.state() == libvlc_Playing;
+        });
     }
 
 private slots:

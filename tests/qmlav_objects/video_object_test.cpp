@@ -14,9 +14,7 @@ class VideoObjectTest : public QObject {
 private:
     static bool startClip(TestPlayerObject& p, const QString& name) {
         if (p.addClip(name) != 0 || !p.playlist.playItem(0)) return false;
-        return QTest::qWaitFor(
-            [&] { return p.state() == libvlc_Playing && p.sink.displayedFrames() > 0; },
-            kTimeoutMs);
+        return waitFor([&] { return p.state() == libvlc_Playing && p.sink.displayedFrames() > 0; });
     }
 
     std::unique_ptr<TestPlayerObject> m_playing;

@@ -1,7 +1,8 @@
-// Helpers for the tests of the video output and the subtitle object: waiting
-// on conditions while the GUI thread's events run, a player that plays
-// generated media with its video into a real video output, and the folders
-// that objects create in the process's temporary location.
+// Helpers for the tests of the video output and the subtitle object: a
+// player that plays generated media with its video into a real video output,
+// and the folders that objects create in the process's temporary location.
+// Waiting on conditions while the GUI thread's events run (waitFor,
+// kTimeoutMs) comes from tests/common.
 #ifndef KOVRA_TESTS_QMLAV_TEST_SUPPORT_H
 #define KOVRA_TESTS_QMLAV_TEST_SUPPORT_H
 
@@ -18,20 +19,11 @@
 
 #include "QmlAvConfig.h"
 #include "QmlAvVideoSource.h"
+#include "qt_wait.h"
 #include "test_media.h"
 #include "vlc_player.h"
 
 namespace kovra::test {
-
-// Long enough for a loaded machine running the suite in parallel under a
-// sanitizer; tests wait on conditions, never on time.
-constexpr int kTimeoutMs = 60000;
-
-// Runs the GUI thread's events until pred() holds; false at the time-out.
-template <typename Pred>
-bool waitFor(Pred pred, int timeoutMs = kTimeoutMs) {
-    return QTest::qWaitFor(pred, timeoutMs);
-}
 
 // A playlist player on the shared libVLC instance whose video goes into a
 // video output, installed as the QML engine would install it.

@@ -9,9 +9,10 @@
 #include <QPixmap>
 #include <QProcessEnvironment>
 #include <QScreen>
-#include <QTest>
 #include <cstdio>
 #include <string>
+
+#include "qt_wait.h"
 
 namespace kovra::test {
 
@@ -75,15 +76,12 @@ OwnDisplay::OwnDisplay() {
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
     const QString name = QStringLiteral(":%1").arg(display);
     xvfb_.start("Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    if (!QTest::qWaitFor([&] { return QFile::exists("/tmp/.X11-unix/X" + name.mid(1)); }, 60000))
-        return;
+    if (!waitFor([&] { return QFile::exists("/tmp/.X11-unix/X" + name.mid(1)); })) return;
     qputenv("DISPLAY", name.toUtf8());
     openbox_.start(QStringLiteral("openbox"), QStringList());
-    ready_ = QTest::qWaitFor(
-        [] {
-            return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-        },
-        60000);
+    ready_ = waitFor([] {
+        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+    });
 }
 
 OwnDisplay::~OwnDisplay() {
@@ -116,23 +114,18 @@ bool ProgramSession::start() {
     if (!process_.waitForStarted(60000)) return false;
 
     const QString pid = QString::number(process_.processId());
-    if (!QTest::qWaitFor(
-            [&] {
-                window_ =
-                    run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-                return !window_.isEmpty();
-            },
-            60000))
+    if (!waitFor([&] {
+            window_ = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
+            return !window_.isEmpty();
+        }))
         return false;
     // The client area's place on the screen.
-    return QTest::qWaitFor(
-        [&] {
-            const QPoint origin = windowOrigin(window_);
-            x_ = origin.x();
-            y_ = origin.y();
-            return run("xwininfo", {"-id", window_}).contains("Width: 1100");
-        },
-        60000);
+    return waitFor([&] {
+        const QPoint origin = windowOrigin(window_);
+        x_ = origin.x();
+        y_ = origin.y();
+        return run("xwininfo", {"-id", window_}).contains("Width: 1100");
+    });
 }
 
 void ProgramSession::stop() {

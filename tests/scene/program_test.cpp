@@ -10,15 +10,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
-#include <QUdpSocket>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "datagram_sender.h"
+#include "free_udp_port.h"
 #include "program_session.h"
+#include "qt_wait.h"
 #include "test_media_server.h"
 
 namespace kovra::test {
@@ -28,14 +27,6 @@ namespace {
 constexpr int kRowX = 196;
 const QColor kRow("#324151");
 const QColor kSection("#262626");
-
-int freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return socket.localPort();
-}
-
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
 
 void keep(const QImage& image, const QString& name) {
     QDir().mkpath(KOVRA_SCREENSHOT_DIR);

@@ -62,8 +62,6 @@ QQuickItem* findText(QQuickItem* parent, const QString& text) {
 
 }  // namespace
 
-bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
-
 ConsoleCapture::ConsoleCapture() {
     clear();
     previousHandler = qInstallMessageHandler(captureMessage);

@@ -22,15 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "qt_wait.h"  // waitFor
+
 // Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
 
 namespace kovra::test {
-
-// Waits up to 60 s for `condition`, processing events meanwhile.
-bool waitFor(const std::function<bool()>& condition);
 
 // Console lines of the QML engine (console.log and warnings) since the last clear.
 class ConsoleCapture {

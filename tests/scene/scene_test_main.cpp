@@ -8,20 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <string>
 
 #include "Startup.h"
-
-namespace {
-
-QByteArray freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return QByteArray::number(socket.localPort());
-}
-
-}  // namespace
+#include "free_udp_port.h"
 
 int main(int argc, char** argv) {
     bool listing = false;
@@ -39,7 +29,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", QFile::encodeName(base.path() + "/data"));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path() + "/runtime"));
     qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
-    qputenv("KOVRA_DISCOVERY_PORT", freeUdpPort());
+    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(kovra::test::freeUdpPort()));
     // Never the software backend: masks and shaders are drawn with OpenGL.
     qunsetenv("QT_QUICK_BACKEND");
 

@@ -98,7 +98,7 @@ private slots:
             QCOMPARE(label->text(), QStringLiteral("<a href=\"%1\">Click Here!</a>").arg(href));
             QVERIFY(label->textInteractionFlags().testFlag(Qt::LinksAccessibleByMouse));
             clickText(label);
-            QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), 1, kovra::test::kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(handler.opened.size(), 1, kovra::test::kTimeoutMs);
             QCOMPARE(handler.opened.at(0), QUrl(address, QUrl::StrictMode));
             QCOMPARE(handler.opened.at(0).toString(QUrl::FullyEncoded), address);
         } else {

@@ -138,7 +138,7 @@ private slots:
         QSignalSpy received(&updater, &MTUpdater::versionReceived);
         QSignalSpy failed(&updater, &MTUpdater::checkVersionFail);
         updater.checkForUpdate(false);
-        QTRY_VERIFY_WITH_TIMEOUT(received.count() + failed.count() > 0, kovra::test::kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() + failed.count() > 0, kovra::test::kTimeoutMs);
 
         QCOMPARE(server.requestTargets().at(0), path);
         if (answer == Answer::Redirect) {
@@ -170,7 +170,7 @@ private slots:
         MTUpdater updater(QString::fromStdString(server.baseUrl() + manifestPath()));
         QSignalSpy received(&updater, &MTUpdater::versionReceived);
         updater.checkForUpdate(false);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kovra::test::kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kovra::test::kTimeoutMs);
         const QList<QVariant> arguments = received.at(0);
         QCOMPARE(arguments.at(0).toString(), QStringLiteral("2.1.0"));
         QCOMPARE(arguments.at(1).toString(), QStringLiteral("https://k.example/a b"));
@@ -190,7 +190,7 @@ private slots:
         MTUpdater updater(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(manifestPath()));
         QSignalSpy failed(&updater, &MTUpdater::checkVersionFail);
         updater.checkForUpdate(false);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kovra::test::kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kovra::test::kTimeoutMs);
     }
 };
 

@@ -7,24 +7,27 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 #include <algorithm>
 
+#include "free_udp_port.h"
 #include "test_media_server.h"
 #include "updater_test_support.h"
 
-using kovra::test::kPatience;
+using kovra::test::freeUdpPort;
+using kovra::test::kTimeoutMs;
 using kovra::test::manifestJson;
 using kovra::test::manifestPath;
+using kovra::test::patience;
 using kovra::test::TestMediaServer;
+using kovra::test::waitFor;
 
 namespace {
 
 QString xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kPatience)) return {};
+    if (!process.waitForFinished(kTimeoutMs)) return {};
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -49,23 +52,9 @@ QStringList titles(const WindowList& windows) {
     return result;
 }
 
-// Polls `condition` until it holds or the patience runs out (QTRY would wait
-// twice as long again on a failure, each round running xdotool).
-template <typename Condition>
-bool waitFor(Condition condition) {
-    QDeadlineTimer deadline(kPatience);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
-
-quint16 freeUdpPort() {
-    QUdpSocket socket;
-    socket.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    return socket.localPort();
-}
+// Between two looks at the windows: each look runs xdotool. (QTRY would wait
+// twice as long again on a failure.)
+constexpr std::chrono::milliseconds kWindowPoll{100};
 
 class Program {
 public:
@@ -88,12 +77,12 @@ public:
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral(KOVRA_PROGRAM), QStringList{});
-        process.waitForStarted(kPatience);  // else the state stays "starting" without a loop
+        process.waitForStarted(kTimeoutMs);  // else the state stays "starting" without a loop
     }
     ~Program() {
         process.terminate();
-        if (!process.waitForFinished(kPatience)) process.kill();
-        process.waitForFinished(kPatience);
+        if (!process.waitForFinished(kTimeoutMs)) process.kill();
+        process.waitForFinished(kTimeoutMs);
     }
     qint64 pid() const { return process.processId(); }
     bool running() const { return process.state() == QProcess::Running; }
@@ -134,14 +123,15 @@ private slots:
             manifestJson("1.0.5", "https://kovra.example/Kovra-1.0.5.exe").toStdString());
         server.start();
         Program program(QString::fromStdString(server.baseUrl() + manifestPath()), locale);
-        QVERIFY(server.waitForRequests(1, std::chrono::milliseconds(kPatience)));
+        QVERIFY(server.waitForRequests(1, patience));
         QCOMPARE(server.requestTargets().at(0), std::string(manifestPath()));
 
         WindowList windows;
-        QVERIFY2(waitFor([&] {
-                     return titles(windows = visibleWindowsOf(program.pid())).contains(title);
-                 }),
-                 qPrintable(titles(windows).join(" | ")));
+        QVERIFY2(
+            waitFor(
+                [&] { return titles(windows = visibleWindowsOf(program.pid())).contains(title); },
+                patience, kWindowPoll),
+            qPrintable(titles(windows).join(" | ")));
         QCOMPARE(titles(windows), (QStringList{QStringLiteral("Kovra Media Player"), title}));
 
         // The dialog as drawn on the screen.
@@ -169,11 +159,12 @@ private slots:
             manifestJson("1.0.4", "https://kovra.example/Kovra-1.0.4.exe").toStdString());
         server.start();
         Program program(QString::fromStdString(server.baseUrl() + manifestPath()), "en_US.UTF-8");
-        QVERIFY(server.waitForRequests(1, std::chrono::milliseconds(kPatience)));
+        QVERIFY(server.waitForRequests(1, patience));
         const QStringList mainOnly{QStringLiteral("Kovra Media Player")};
         QStringList shown;
         QVERIFY2(
-            waitFor([&] { return (shown = titles(visibleWindowsOf(program.pid()))) == mainOnly; }),
+            waitFor([&] { return (shown = titles(visibleWindowsOf(program.pid()))) == mainOnly; },
+                    patience, kWindowPoll),
             qPrintable(shown.join(" | ")));
         QElapsedTimer look;
         look.start();

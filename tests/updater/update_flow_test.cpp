@@ -15,7 +15,7 @@
 
 using kovra::test::Fault;
 using kovra::test::findDialog;
-using kovra::test::kPatience;
+using kovra::test::kTimeoutMs;
 using kovra::test::manifestJson;
 using kovra::test::manifestPath;
 using kovra::test::TestMediaServer;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
         manifest.release();
-        QTRY_VERIFY_WITH_TIMEOUT(received.count() + failed.count() == 1, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() + failed.count() == 1, kTimeoutMs);
         QCOMPARE(visibleWindows(), windows);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         if (windows == QStringList{kUpdate}) {
@@ -112,11 +112,11 @@ private slots:
         QCOMPARE(visibleWindows(), QStringList{});
 
         manifest.release();
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kTimeoutMs);
         QCOMPARE(visibleWindows(), QStringList{});
 
         updater.checkForUpdate(true);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, kTimeoutMs);
         QCOMPARE(visibleWindows(), QStringList{kUpdate});
     }
 
@@ -132,11 +132,11 @@ private slots:
             findDialog<CheckingForUpdateDialog>()->findChild<QPushButton*>("cancelPushButton"),
             Qt::LeftButton);
         manifest.release(Fault::CutBody);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kTimeoutMs);
 
         manifest.release();
         updater.checkForUpdate(true);
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kTimeoutMs);
         QCOMPARE(visibleWindows(), QStringList{kUpToDate});
     }
 
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(cancelled.count(), 0);
 
         manifest.release();
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kTimeoutMs);
         QCOMPARE(visibleWindows(), QStringList{kUpToDate});
     }
 
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(visibleWindows(), QStringList{kChecking});
 
         manifest.release();
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, kTimeoutMs);
         QCOMPARE(visibleWindows(), windows);
     }
 
@@ -227,7 +227,7 @@ private slots:
         QSignalSpy received(&updater, &MTUpdater::versionReceived);
         for (int round = 1; round <= 2; ++round) {
             updater.checkForUpdate(true);
-            QTRY_COMPARE_WITH_TIMEOUT(received.count(), round, kPatience);
+            QTRY_COMPARE_WITH_TIMEOUT(received.count(), round, kTimeoutMs);
             QCOMPARE(visibleWindows(), QStringList{kUpToDate});
             QTest::mouseClick(
                 findDialog<CurrentVersionUptoDateDialog>()->findChild<QPushButton*>("okPushButton"),

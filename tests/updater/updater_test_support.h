@@ -13,10 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace kovra::test {
+#include "qt_wait.h"  // kTimeoutMs, waitFor
 
-// Generous bound for every wait on a condition.
-constexpr int kPatience = 60000;
+namespace kovra::test {
 
 // The path of the manifest on the product's web host.
 inline const char* manifestPath() { return "/version/kovra/windows/player.json"; }

@@ -43,7 +43,7 @@ TEST_F(HttpPlaybackTest, SeeksInAClip) {
     p.player.play();
     ASSERT_TRUE(p.sink.wait_for_frames(3));
     p.player.playback().set_time(25000);
-    EXPECT_TRUE(wait_until([&] { return p.player.playback().get_time() >= 24000; }));
+    EXPECT_TRUE(waitUntil([&] { return p.player.playback().get_time() >= 24000; }));
     EXPECT_TRUE(p.events.wait_for(libvlc_MediaPlayerEndReached));
 }
 

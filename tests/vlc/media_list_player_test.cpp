@@ -134,10 +134,10 @@ TEST_F(MediaListPlayerTest, PlayIndexStartsPlaybackOnTheFirstCall) {
     EXPECT_FALSE(p->player.play_index(2));
     EXPECT_TRUE(p->player.play_index(1));
     ASSERT_TRUE(p->events.wait_for(libvlc_MediaPlayerPlaying));
-    EXPECT_TRUE(wait_until([&] { return p->player.current_index() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return p->player.current_index() == 1; }));
     EXPECT_TRUE(p->sink.wait_for_frames(1));
     p->player.prev();
-    EXPECT_TRUE(wait_until([&] { return p->player.current_index() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return p->player.current_index() == 0; }));
 }
 
 TEST_F(MediaListPlayerTest, CurrentIndexReleasesTheMediaItAsksFor) {
@@ -163,8 +163,8 @@ TEST_F(MediaListPlayerTest, LoopModeStartsTheListAgain) {
     ASSERT_EQ(p->player.add_item(p->make("clip_1s.mp4")), 0);
     ASSERT_EQ(p->player.add_item(p->make("clip_1s.mp4")), 1);
     ASSERT_TRUE(p->player.play_index(0));
-    EXPECT_TRUE(wait_until([&] { return p->player.current_index() == 1; }));
-    EXPECT_TRUE(wait_until([&] { return p->player.current_index() == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return p->player.current_index() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return p->player.current_index() == 0; }));
 }
 
 TEST_F(MediaListPlayerTest, FullListRefusesMoreItems) {

@@ -31,15 +31,15 @@ TEST_F(PlayerControlsTest, VolumeAndMuteAreKeptAndNotifiedToEveryListenerInOrder
     // While its output starts, libVLC may report a new value a moment later.
     vlc::audio& audio = p.player.audio();
     audio.set_volume(55);
-    EXPECT_TRUE(wait_until([&] { return audio.get_volume() == 55u; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_volume() == 55u; }));
     audio.set_mute(true);
-    EXPECT_TRUE(wait_until([&] { return audio.is_muted(); }));
+    EXPECT_TRUE(waitUntil([&] { return audio.is_muted(); }));
     audio.toggle_mute();
-    EXPECT_TRUE(wait_until([&] { return !audio.is_muted(); }));
+    EXPECT_TRUE(waitUntil([&] { return !audio.is_muted(); }));
     // Notified whatever libVLC answers: 300 %, and a value libVLC refuses (it
     // reads as negative there), which leaves the volume as it was.
     audio.set_volume(300);
-    EXPECT_TRUE(wait_until([&] { return audio.get_volume() == 300u; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_volume() == 300u; }));
     audio.set_volume(UINT_MAX);
     EXPECT_EQ(audio.get_volume(), 300u);
 
@@ -97,10 +97,10 @@ TEST_F(PlayerControlsTest, DelaysAreMillisecondsHereAndMicrosecondsInLibvlc) {
     vlc::audio& audio = p.player.audio();
     vlc::subtitles& subs = p.player.subtitles();
     audio.set_delay(1500);
-    EXPECT_TRUE(wait_until([&] { return libvlc_audio_get_delay(mp) == 1500000; }));
+    EXPECT_TRUE(waitUntil([&] { return libvlc_audio_get_delay(mp) == 1500000; }));
     EXPECT_EQ(audio.get_delay(), 1500);
     subs.set_delay(-250);
-    EXPECT_TRUE(wait_until([&] { return libvlc_video_get_spu_delay(mp) == -250000; }));
+    EXPECT_TRUE(waitUntil([&] { return libvlc_video_get_spu_delay(mp) == -250000; }));
     EXPECT_EQ(subs.get_delay(), -250);
 
     // Truncation towards 0; no earlier value of the sequence falls into the
@@ -111,9 +111,9 @@ TEST_F(PlayerControlsTest, DelaysAreMillisecondsHereAndMicrosecondsInLibvlc) {
     };
     for (const row& r : {row{-1999, -1}, row{1999, 1}, row{-2000, -2}, row{999, 0}}) {
         ASSERT_EQ(libvlc_audio_set_delay(mp, r.libvlc_us), 0);
-        EXPECT_TRUE(wait_until([&] { return audio.get_delay() == r.ms; })) << r.libvlc_us;
+        EXPECT_TRUE(waitUntil([&] { return audio.get_delay() == r.ms; })) << r.libvlc_us;
         ASSERT_EQ(libvlc_video_set_spu_delay(mp, r.libvlc_us), 0);
-        EXPECT_TRUE(wait_until([&] { return subs.get_delay() == r.ms; })) << r.libvlc_us;
+        EXPECT_TRUE(waitUntil([&] { return subs.get_delay() == r.ms; })) << r.libvlc_us;
     }
 }
 
@@ -124,23 +124,23 @@ TEST_F(PlayerControlsTest, SelectsAudioTracksByPositionInLibvlcsList) {
     ASSERT_TRUE(p.events.wait_for(libvlc_MediaPlayerPlaying));
     vlc::audio& audio = p.player.audio();
     // libVLC's list: "Disable" (id -1), then the two tracks.
-    ASSERT_TRUE(wait_until([&] { return audio.track_count() == 3u; }));
-    ASSERT_TRUE(wait_until([&] { return audio.get_track() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return audio.track_count() == 3u; }));
+    ASSERT_TRUE(waitUntil([&] { return audio.get_track() == 1; }));
 
     audio.set_track(2);
-    EXPECT_TRUE(wait_until([&] { return audio.get_track() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_track() == 2; }));
     audio.set_track(1);
-    EXPECT_TRUE(wait_until([&] { return audio.get_track() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_track() == 1; }));
     // Position 0 is "Disable": libVLC reports id -1, which has no position.
     audio.set_track(0);
     EXPECT_TRUE(
-        wait_until([&] { return libvlc_audio_get_track(p.player.basic_player().get_mp()) == -1; }));
+        waitUntil([&] { return libvlc_audio_get_track(p.player.basic_player().get_mp()) == -1; }));
     EXPECT_EQ(audio.get_track(), -1);
     audio.set_track(2);
-    EXPECT_TRUE(wait_until([&] { return audio.get_track() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_track() == 2; }));
     // Outside the list: id -1 is passed on, which disables audio.
     audio.set_track(7);
-    EXPECT_TRUE(wait_until([&] { return audio.get_track() == -1; }));
+    EXPECT_TRUE(waitUntil([&] { return audio.get_track() == -1; }));
 }
 
 TEST_F(PlayerControlsTest, SelectsSubtitleTracksAndLoadsASubtitleFile) {
@@ -149,14 +149,14 @@ TEST_F(PlayerControlsTest, SelectsSubtitleTracksAndLoadsASubtitleFile) {
     p.player.play();
     ASSERT_TRUE(p.events.wait_for(libvlc_MediaPlayerPlaying));
     vlc::subtitles& subs = p.player.subtitles();
-    ASSERT_TRUE(wait_until([&] { return subs.track_count() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return subs.track_count() == 2; }));
     subs.set_track(1);
-    EXPECT_TRUE(wait_until([&] { return subs.get_track() == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return subs.get_track() == 1; }));
     subs.set_track(0);
-    EXPECT_TRUE(wait_until([&] { return subs.get_track() == -1; }));
+    EXPECT_TRUE(waitUntil([&] { return subs.get_track() == -1; }));
 
     EXPECT_TRUE(subs.load_file(media_path("subtitles.srt")));
-    EXPECT_TRUE(wait_until([&] { return subs.track_count() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return subs.track_count() == 3; }));
 
     vlc::video& video = p.player.video();
     EXPECT_EQ(video.track_count(), 2u);
@@ -170,16 +170,16 @@ TEST_F(PlayerControlsTest, PlaybackValuesFollowTheMediaPlayer) {
     ASSERT_TRUE(p.sink.wait_for_frames(3));
     vlc::playback& playback = p.player.playback();
     EXPECT_TRUE(
-        wait_until([&] { return playback.get_length() > 29000 && playback.get_length() < 31000; }));
+        waitUntil([&] { return playback.get_length() > 29000 && playback.get_length() < 31000; }));
     EXPECT_TRUE(p.player.video().has_vout());
     EXPECT_TRUE(
-        wait_until([&] { return playback.get_fps() > 24.0f && playback.get_fps() < 26.0f; }));
+        waitUntil([&] { return playback.get_fps() > 24.0f && playback.get_fps() < 26.0f; }));
 
     p.player.pause();
     ASSERT_TRUE(p.events.wait_for(libvlc_MediaPlayerPaused));
     playback.set_time(20000);
-    EXPECT_TRUE(wait_until([&] { return playback.get_time() >= 19000; }));
-    EXPECT_TRUE(wait_until([&] { return playback.get_position() > 0.6f; }));
+    EXPECT_TRUE(waitUntil([&] { return playback.get_time() >= 19000; }));
+    EXPECT_TRUE(waitUntil([&] { return playback.get_position() > 0.6f; }));
     playback.set_rate(2.0f);
     EXPECT_FLOAT_EQ(playback.get_rate(), 2.0f);
 

@@ -178,7 +178,7 @@ TEST_F(PlayerCoreTest, DoesNotPassOnTheSnapshotEvent) {
     const std::string file = (dir / "shot.png").string();
     ASSERT_EQ(libvlc_video_take_snapshot(p.player.basic_player().get_mp(), 0, file.c_str(), 0, 0),
               0);
-    EXPECT_TRUE(wait_until([&] { return watch.was_taken(); }));
+    EXPECT_TRUE(waitUntil([&] { return watch.was_taken(); }));
     EXPECT_EQ(p.events.count(libvlc_MediaPlayerSnapshotTaken), 0u);
     libvlc_event_detach(manager, libvlc_MediaPlayerSnapshotTaken, &snapshot_watch::on_event,
                         &watch);
@@ -201,8 +201,8 @@ TEST_F(PlayerCoreTest, EventsFlowExactlyWhileOpenAndListenedTo) {
     p.remove_callback(&events);
     events.clear();
     p.play();  // the ended item starts again
-    ASSERT_TRUE(wait_until([&] { return p.basic_player().get_state() == libvlc_Playing; }));
-    ASSERT_TRUE(wait_until([&] { return p.basic_player().get_state() == libvlc_Ended; }));
+    ASSERT_TRUE(waitUntil([&] { return p.basic_player().get_state() == libvlc_Playing; }));
+    ASSERT_TRUE(waitUntil([&] { return p.basic_player().get_state() == libvlc_Ended; }));
     EXPECT_TRUE(events.types().empty());
 
     // A new first listener attaches again.
@@ -232,7 +232,7 @@ TEST_F(PlayerCoreTest, ReopeningDetachesTheOldMediaPlayer) {
                                         nullptr, true);
     libvlc_media_player_set_media(old_mp, clip.get_md());
     libvlc_media_player_play(old_mp);
-    ASSERT_TRUE(wait_until([&] { return libvlc_media_player_get_state(old_mp) == libvlc_Ended; }));
+    ASSERT_TRUE(waitUntil([&] { return libvlc_media_player_get_state(old_mp) == libvlc_Ended; }));
     EXPECT_TRUE(events.types().empty());
     old_sink.close_sink();
 

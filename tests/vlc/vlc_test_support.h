@@ -1,7 +1,7 @@
 // Helpers for tests that play real media through the wrapper: a listener that
 // records libVLC events, a video memory output that counts and inspects the
-// frames, a player bundle with the right tear-down order, and waiting on
-// conditions with generous time-outs.
+// frames, and a player bundle with the right tear-down order. Waiting on
+// conditions (waitUntil, patience) comes from tests/common.
 #ifndef KOVRA_TESTS_VLC_TEST_SUPPORT_H
 #define KOVRA_TESTS_VLC_TEST_SUPPORT_H
 
@@ -22,25 +22,11 @@
 #include "vlc_callbacks.h"
 #include "vlc_player.h"
 #include "vlc_vmem_wrapper.h"
+#include "wait.h"
 
 namespace kovra::test {
 
 using namespace std::chrono_literals;
-
-// Long enough for a loaded machine running the suite in parallel under a
-// sanitizer; tests wait on conditions, never on time.
-constexpr std::chrono::milliseconds kTimeout = 60s;
-
-// Polls until pred() holds; false when the time-out passes first.
-template <typename Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds timeout = kTimeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() >= deadline) return pred();
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 struct recorded_event {
     int type = 0;
@@ -81,7 +67,7 @@ public:
     }
 
     // True once `count` events of the type have arrived since the last clear.
-    bool wait_for(int type, size_t count = 1, std::chrono::milliseconds timeout = kTimeout) {
+    bool wait_for(int type, size_t count = 1, std::chrono::milliseconds timeout = patience) {
         std::unique_lock<std::mutex> lock(_mutex);
         return _changed.wait_for(lock, timeout, [&] { return count_locked(type) >= count; });
     }
@@ -177,12 +163,12 @@ public:
         _changed.notify_all();
     }
 
-    bool wait_for_frames(int count, std::chrono::milliseconds timeout = kTimeout) {
+    bool wait_for_frames(int count, std::chrono::milliseconds timeout = patience) {
         std::unique_lock<std::mutex> lock(_mutex);
         return _changed.wait_for(lock, timeout, [&] { return _displays >= count; });
     }
     // Waits for a displayed frame whose brightest Y sample reaches `luma`.
-    bool wait_for_bright_frame(int luma, std::chrono::milliseconds timeout = kTimeout) {
+    bool wait_for_bright_frame(int luma, std::chrono::milliseconds timeout = patience) {
         std::unique_lock<std::mutex> lock(_mutex);
         return _changed.wait_for(lock, timeout, [&] { return _last_max_luma >= luma; });
     }
@@ -249,7 +235,7 @@ struct test_player {
     }
     libvlc_state_t state() const { return player.basic_player().get_state(); }
     bool wait_state(libvlc_state_t wanted) {
-        return wait_until([&] { return state() == wanted; });
+        return waitUntil([&] { return state() == wanted; });
     }
     // The media player holds the media of playlist item `index`.
     bool holds_item(int index) const {
