@@ -55,10 +55,7 @@ constexpr int kTimeoutMs = 120000;
 // Frames of the clip (10 s at 30 frames a second).
 constexpr long kClipFrames = 300;
 
-const std::string& clipPath() {
-    static const std::string path = KOVRA_BENCH_CLIP;
-    return path;
-}
+const std::string& clipPath() { return kovra::test::bench_clip_path(); }
 
 kovra::test::TestMediaServer& server() {
     static kovra::test::TestMediaServer* s = [] {
@@ -211,7 +208,9 @@ libvlc_instance_t* newInstance(const std::vector<QByteArray>& extra) {
 }
 
 void BM_PlayIntoLibvlcDummyOutput(benchmark::State& state) {
-    libvlc_instance_t* instance = newInstance({"--vout=dummy"});
+    // I420, as the player's output asks: the adjust filter takes no other, and
+    // without it libVLC would play without the filter the player pays for.
+    libvlc_instance_t* instance = newInstance({"--vout=dummy", "--dummy-chroma=I420"});
     const double cpuBefore = kovra::bench::processCpuSeconds();
     for (auto _ : state) {
         EndWatch end;
@@ -403,6 +402,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    clipPath();  // made once, before any timing
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -36,7 +36,7 @@
 #   moving_quadrants_640x360.mp4  30 s, as quadrants_640x360.mp4 with a moving
 #                               test pattern of 128x72 in the middle
 #   missing.mp4    never exists (a missing path)
-# The benchmark clip bench_1080p_10s.mp4 (1920x1080, 25 fps, 10 s, AAC) is made
+# The benchmark clip bench_1080p30_10s.mp4 (1920x1080, 30 fps, 10 s, no audio) is made
 # by "generate_test_media.sh DIR bench"; the benchmarks do that themselves.
 # Per directory: the variables below must be set in every including folder.
 include_guard(DIRECTORY)

@@ -6,29 +6,8 @@
 set -euo pipefail
 out=${1:?usage: generate_test_media.sh OUTDIR [bench]}
 set_name=${2:-tests}
-mkdir -p "$out"
-
-# Regenerate everything when this script changed since the files were made.
-stamp="$out/.stamp-$set_name"
-sum=$(sha1sum "$0" | cut -d' ' -f1)
-if [ "$(cat "$stamp" 2>/dev/null || true)" != "$sum" ]; then
-  rm -f "$stamp"
-  regenerate=1
-else
-  regenerate=0
-fi
-
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-
-# produce NAME COMMAND...: runs COMMAND with $tmp as its output file, then moves
-# it into place, so that an interrupted run never leaves half a file.
-produce() {
-  local name=$1; shift
-  if [ "$regenerate" = 0 ] && [ -s "$out/$name" ]; then return; fi
-  tmp="$out/.tmp-$$-$name"
-  "$@"
-  mv -f "$tmp" "$out/$name"
-}
+stamp_name=$set_name
+source "$(dirname "${BASH_SOURCE[0]}")/media_generation.sh"
 
 # A clip: H.264 video of the test pattern with a 440 Hz AAC tone, faststart.
 clip() {  # seconds size
@@ -138,10 +117,8 @@ m3u() {
 }
 
 bench_clip() {
-  ff -f lavfi -i "testsrc2=size=1920x1080:rate=25:duration=10" \
-     -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=10" \
-     -map 0:v -map 1:a -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 \
-     -c:a aac -b:a 128k -shortest -movflags +faststart -f mp4 "$tmp"
+  ff -f lavfi -i "testsrc2=size=1920x1080:rate=30:duration=10" -an \
+     -c:v libx264 -preset veryfast -pix_fmt yuv420p -g 60 -movflags +faststart -f mp4 "$tmp"
 }
 
 case "$set_name" in
@@ -163,11 +140,11 @@ case "$set_name" in
     rm -f "$out/missing.mp4"
     ;;
   bench)
-    produce bench_1080p_10s.mp4 bench_clip
+    produce bench_1080p30_10s.mp4 bench_clip
     ;;
   *)
     echo "unknown set: $set_name" >&2
     exit 2
     ;;
 esac
-echo "$sum" > "$stamp"
+finish_generation

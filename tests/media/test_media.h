@@ -11,14 +11,15 @@ namespace kovra::test {
 inline std::string media_dir() { return KOVRA_TEST_MEDIA_DIR; }
 inline std::string media_path(const std::string& name) { return media_dir() + "/" + name; }
 
-// The benchmarks' 1080p 10-second clip. It is not part of the tests' fixture
-// (it would slow every test run), so the first call makes it.
+// The benchmarks' clip: 10 s of 1920x1080 H.264 at 30 frames a second, no
+// audio. It is not part of the tests' fixture (it would slow every test
+// run), so the first call makes it.
 inline const std::string& bench_clip_path() {
     static const std::string path = [] {
         const std::string command =
             std::string("bash '") + KOVRA_TEST_MEDIA_SCRIPT + "' '" + media_dir() + "' bench";
         if (std::system(command.c_str()) != 0) std::abort();
-        return media_path("bench_1080p_10s.mp4");
+        return media_path("bench_1080p30_10s.mp4");
     }();
     return path;
 }

@@ -8,23 +8,8 @@
 #   screen_audio.m4a     30 s, a tone only: no picture size
 set -euo pipefail
 out=${1:?usage: generate_screen_media.sh OUTDIR}
-mkdir -p "$out"
-
-stamp="$out/.stamp-screen"
-sum=$(sha1sum "$0" | cut -d' ' -f1)
-regenerate=1
-if [ "$(cat "$stamp" 2>/dev/null || true)" = "$sum" ]; then regenerate=0; fi
-
-ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
-
-# produce NAME COMMAND...: writes to $tmp, then moves it into place.
-produce() {
-  local name=$1; shift
-  if [ "$regenerate" = 0 ] && [ -s "$out/$name" ]; then return; fi
-  tmp="$out/.tmp-$$-$name"
-  "$@"
-  mv -f "$tmp" "$out/$name"
-}
+stamp_name=screen
+source "$(dirname "${BASH_SOURCE[0]}")/../media/media_generation.sh"
 
 quadrants_with_tone() {
   local q="size=320x240:rate=25:duration=30"
@@ -50,4 +35,4 @@ produce screen_640x480.mp4 quadrants_with_tone
 produce screen_1000x10.mp4 plain 1000x10
 produce screen_360x640.mp4 plain 360x640
 produce screen_audio.m4a tone
-echo "$sum" > "$stamp"
+finish_generation
