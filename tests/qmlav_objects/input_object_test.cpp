@@ -32,11 +32,6 @@ private:
         }
         return false;
     }
-    static int seeksIn(const QStringList& lines) {
-        int seeks = 0;
-        for (const QString& line : lines) seeks += line.startsWith("seeking with") ? 1 : 0;
-        return seeks;
-    }
 
 private slots:
     void initTestCase() { configurePlayback(); }
@@ -151,7 +146,7 @@ private slots:
             p.input.setTime(6000);
         QTRY_VERIFY_WITH_TIMEOUT(seekedTo(log, 6000), kTimeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(p.input.time(), 6000.0, kTimeoutMs);
-        QCOMPARE(seeksIn(log.lines()), 1);
+        QCOMPARE(log.seeks(), 1);
     }
 
     void unconvertibleRatesAreIgnored_data() {

@@ -113,6 +113,12 @@ QStringList LibvlcLogCapture::lines() const {
     return m_lines;
 }
 
+int LibvlcLogCapture::seeks() const {
+    int seeks = 0;
+    for (const QString& line : lines()) seeks += line.startsWith("seeking with") ? 1 : 0;
+    return seeks;
+}
+
 void LibvlcLogCapture::onLog(void* self, int, const libvlc_log_t*, const char* format,
                              va_list args) {
     char line[1024];

@@ -102,6 +102,8 @@ public:
     explicit LibvlcLogCapture(libvlc_instance_t* instance);
     ~LibvlcLogCapture();
     QStringList lines() const;
+    // The seeks carried out: libVLC's mp4 reader logs a line for each.
+    int seeks() const;
 
 private:
     static void onLog(void* self, int level, const libvlc_log_t* context, const char* format,

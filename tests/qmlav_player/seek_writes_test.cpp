@@ -20,13 +20,6 @@ namespace kovra::test {
 class SeekWritesTest : public QObject {
     Q_OBJECT
 
-    // libVLC's mp4 reader logs this line for every seek it carries out.
-    static int seeksIn(const QStringList& lines) {
-        int seeks = 0;
-        for (const QString& line : lines) seeks += line.startsWith("seeking with") ? 1 : 0;
-        return seeks;
-    }
-
 private slots:
     void initTestCase() { configurePlayback(); }
 
@@ -80,9 +73,9 @@ private slots:
                 player->setPosition(0.2);
             else
                 player->setTime(6000);
-            QTRY_VERIFY_WITH_TIMEOUT(seeksIn(log.lines()) >= 1, kTimeoutMs);
+            QTRY_VERIFY_WITH_TIMEOUT(log.seeks() >= 1, kTimeoutMs);
             QTRY_VERIFY_WITH_TIMEOUT(std::abs(player->time() - 6000.0) < 1500.0, kTimeoutMs);
-            QCOMPARE(seeksIn(log.lines()), 1);
+            QCOMPARE(log.seeks(), 1);
         }
         config.releaseInstance(instance);
     }
