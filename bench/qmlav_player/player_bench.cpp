@@ -45,6 +45,7 @@
 #include "QmlAvModule.h"
 #include "QmlAvPlayerProxy.h"
 #include "QmlAvVideoSurface.h"
+#include "playback_test_support.h"
 #include "player_bench_watch.h"
 #include "test_media.h"
 #include "test_media_server.h"
@@ -394,11 +395,7 @@ int main(int argc, char** argv) {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     registerQmlAvModule();
-    QmlAvConfig& config = QmlAvConfig::instance();
-    config.setAdjustFilterEnabled(true);
-    config.setMarqueeFilterEnabled(true);
-    config.setLogoFilterEnabled(true);
-    config.setVerboseLogging(false);
+    kovra::test::configurePlayback();  // the program's settings
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
