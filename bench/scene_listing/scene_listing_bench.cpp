@@ -9,9 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -22,8 +20,8 @@
 
 #include "SignalHandler.h"
 #include "Startup.h"
-#include "free_udp_port.h"
 #include "kovra_core.h"
+#include "private_locations.h"
 #include "scene_fixture.h"
 #include "signal_handler_registry.h"
 #include "test_media_server.h"
@@ -143,14 +141,8 @@ int main(int argc, char** argv) {
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
 
-    QTemporaryDir base;
-    for (const char* folder : {"data", "runtime", "tmp"}) QDir(base.path()).mkpath(folder);
-    QFile::setPermissions(base.path() + "/runtime",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(base.path() + "/data"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path() + "/runtime"));
-    qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
-    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(kovra::test::freeUdpPort()));
+    kovra::test::PrivateLocations locations;
+    locations.applyToThisProcess();
     kovra::startup::setApplicationIdentity();
     QApplication app(argc, argv);
     kovra::startup::configurePlaybackModule();

@@ -1,38 +1,8 @@
 #include "app_test_support.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-
 namespace kovra::apptest {
-
-TestEnvironment::TestEnvironment() : port(freeUdpPort()) {
-    QDir().mkpath(dataHome());
-    QDir().mkpath(runtimeDir());
-    QDir().mkpath(tempDir());
-    ::chmod(QFile::encodeName(runtimeDir()).constData(), 0700);
-}
-
-QProcessEnvironment TestEnvironment::processEnvironment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", dataHome());
-    env.insert("XDG_RUNTIME_DIR", runtimeDir());
-    env.insert("TMPDIR", tempDir());
-    env.insert("KOVRA_DISCOVERY_PORT", QString::number(port));
-    // The start's update check stays on this machine: nothing listens there.
-    env.insert("KOVRA_UPDATE_URL",
-               QString("http://127.0.0.1:%1/version/kovra/windows/player.json").arg(port));
-    return env;
-}
-
-void TestEnvironment::applyToThisProcess() const {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
-    qputenv("TMPDIR", QFile::encodeName(tempDir()));
-    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(port));
-}
 
 namespace {
 // Drops to another user in the child, before the program runs.

@@ -9,13 +9,13 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "free_udp_port.h"
+#include "private_locations.h"
 #include "qt_wait.h"
 
 namespace kovra::apptest {
@@ -24,27 +24,8 @@ using kovra::test::freeUdpPort;
 using kovra::test::patience;
 using kovra::test::waitFor;
 
-// XDG_DATA_HOME, XDG_RUNTIME_DIR (0700), TMPDIR and KOVRA_DISCOVERY_PORT of one
-// test, in a folder removed with the object; for child processes also
-// KOVRA_UPDATE_URL on 127.0.0.1, where nothing answers over TCP.
-class TestEnvironment {
-public:
-    TestEnvironment();
-    QString dataHome() const { return root.path() + "/data"; }
-    QString runtimeDir() const { return root.path() + "/runtime"; }
-    QString tempDir() const { return root.path() + "/tmp"; }
-    uint16_t discoveryPort() const { return port; }
-    // The folder in which the program keeps kovra.db.
-    QString appDataFolder() const { return dataHome() + "/Kovra/Kovra Media Player"; }
-    // The four variables, added to this process's environment.
-    QProcessEnvironment processEnvironment() const;
-    // Sets the four variables in this process (before Qt reads them).
-    void applyToThisProcess() const;
-
-private:
-    QTemporaryDir root;
-    uint16_t port;
-};
+// The program's folders, discovery port and update check of one test.
+using TestEnvironment = kovra::test::PrivateLocations;
 
 // A child process with its standard streams read into memory.
 class Program {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -12,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "private_locations.h"
 #include "qt_wait.h"
 
 namespace kovra::test {
@@ -97,14 +97,7 @@ ProgramSession::ProgramSession(const QString& home, int discoveryPort)
 ProgramSession::~ProgramSession() { stop(); }
 
 bool ProgramSession::start() {
-    for (const char* folder : {"data", "runtime", "tmp"}) QDir(home_).mkpath(folder);
-    QFile::setPermissions(home_ + "/runtime",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_DATA_HOME", home_ + "/data");
-    environment.insert("XDG_RUNTIME_DIR", home_ + "/runtime");
-    environment.insert("TMPDIR", home_ + "/tmp");
-    environment.insert("KOVRA_DISCOVERY_PORT", QString::number(discoveryPort_));
+    QProcessEnvironment environment = privateEnvironment(home_, uint16_t(discoveryPort_));
     environment.insert("LANG", "C.UTF-8");  // English texts
     environment.remove("LC_ALL");
     environment.remove("LANGUAGE");

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <string>
 
 #include "Startup.h"
-#include "free_udp_port.h"
+#include "private_locations.h"
 
 int main(int argc, char** argv) {
     bool listing = false;
@@ -21,15 +18,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
 
-    QTemporaryDir base;
-    base.setAutoRemove(true);
-    for (const char* folder : {"data", "runtime", "tmp"}) QDir(base.path()).mkpath(folder);
-    QFile::setPermissions(base.path() + "/runtime",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_DATA_HOME", QFile::encodeName(base.path() + "/data"));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base.path() + "/runtime"));
-    qputenv("TMPDIR", QFile::encodeName(base.path() + "/tmp"));
-    qputenv("KOVRA_DISCOVERY_PORT", QByteArray::number(kovra::test::freeUdpPort()));
+    kovra::test::PrivateLocations locations;
+    locations.applyToThisProcess();
     // Never the software backend: masks and shaders are drawn with OpenGL.
     qunsetenv("QT_QUICK_BACKEND");
 

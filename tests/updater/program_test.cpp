@@ -6,15 +6,13 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 
-#include "free_udp_port.h"
+#include "private_locations.h"
 #include "test_media_server.h"
 #include "updater_test_support.h"
 
-using kovra::test::freeUdpPort;
 using kovra::test::kTimeoutMs;
 using kovra::test::manifestJson;
 using kovra::test::manifestPath;
@@ -59,16 +57,7 @@ constexpr std::chrono::milliseconds kWindowPoll{100};
 class Program {
 public:
     Program(const QString& manifestUrl, const QByteArray& locale) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString runtime = folders.path() + "/runtime";
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QDir().mkpath(folders.path() + "/data");
-        QDir().mkpath(folders.path() + "/tmp");
-        environment.insert("XDG_DATA_HOME", folders.path() + "/data");
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("TMPDIR", folders.path() + "/tmp");
-        environment.insert("KOVRA_DISCOVERY_PORT", QString::number(freeUdpPort()));
+        QProcessEnvironment environment = locations.processEnvironment();
         environment.insert("KOVRA_UPDATE_URL", manifestUrl);
         environment.insert("ALSA_CONFIG_PATH", KOVRA_TEST_ALSA_CONFIG);
         environment.insert("LC_ALL", QString::fromLatin1(locale));
@@ -94,7 +83,7 @@ public:
     }
 
 private:
-    QTemporaryDir folders;
+    kovra::test::PrivateLocations locations;
     QProcess process;
 };
 

@@ -5,14 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include "private_locations.h"
 #include "qt_wait.h"  // kTimeoutMs, waitFor
 
 namespace kovra::test {
@@ -48,20 +46,15 @@ Dialog* findDialog() {
 }  // namespace kovra::test
 
 // The application as main makes it: its version is what the checker compares
-// against and what the dialogs show. A private temporary folder per process.
-#define KOVRA_UPDATER_TEST_MAIN(TestClass)                                                         \
-    int main(int argc, char** argv) {                                                              \
-        QTemporaryDir tempRoot(QDir::tempPath() + QStringLiteral("/kovra-upd-XXXXXX"));            \
-        if (!tempRoot.isValid()) return 1;                                                         \
-        qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));                                     \
-        const QString runtimeDir = tempRoot.path() + QStringLiteral("/runtime");                   \
-        QDir().mkpath(runtimeDir);                                                                 \
-        QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); \
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir));                                 \
-        QCoreApplication::setApplicationName(QStringLiteral("Kovra Media Player"));                \
-        QCoreApplication::setOrganizationName(QStringLiteral("Kovra"));                            \
-        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));                          \
-        QApplication app(argc, argv);                                                              \
-        TestClass test;                                                                            \
-        return QTest::qExec(&test, argc, argv);                                                    \
+// against and what the dialogs show. Private folders per process.
+#define KOVRA_UPDATER_TEST_MAIN(TestClass)                                          \
+    int main(int argc, char** argv) {                                               \
+        kovra::test::PrivateLocations locations;                                    \
+        locations.applyToThisProcess();                                             \
+        QCoreApplication::setApplicationName(QStringLiteral("Kovra Media Player")); \
+        QCoreApplication::setOrganizationName(QStringLiteral("Kovra"));             \
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.4"));           \
+        QApplication app(argc, argv);                                               \
+        TestClass test;                                                             \
+        return QTest::qExec(&test, argc, argv);                                     \
     }
