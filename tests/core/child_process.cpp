@@ -56,8 +56,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     close(out[1]);
     close(err[1]);
     stdinFd = in[1];
-    stdoutReader = std::thread([this, fd = out[0]] { readInto(fd, stdoutText); });
-    stderrReader = std::thread([this, fd = err[0]] { readInto(fd, stderrText); });
+    stdoutReader = std::thread([this, fd = out[0]] { readInto(fd, stdoutText, &stdoutEnded); });
+    stderrReader = std::thread([this, fd = err[0]] { readInto(fd, stderrText, nullptr); });
 }
 
 ChildProcess::~ChildProcess() {
@@ -71,7 +71,7 @@ ChildProcess::~ChildProcess() {
     if (stderrReader.joinable()) stderrReader.join();
 }
 
-void ChildProcess::readInto(int fd, std::string& text) {
+void ChildProcess::readInto(int fd, std::string& text, bool* ended) {
     char chunk[4096];
     for (;;) {
         ssize_t got = read(fd, chunk, sizeof chunk);
@@ -82,6 +82,10 @@ void ChildProcess::readInto(int fd, std::string& text) {
         grew.notify_all();
     }
     close(fd);
+    if (!ended) return;
+    std::lock_guard<std::mutex> guard(lock);
+    *ended = true;
+    grew.notify_all();
 }
 
 void ChildProcess::closeStdin() {
@@ -109,13 +113,16 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) 
 bool ChildProcess::waitForLine(const std::string& line, bool prefix,
                                std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> guard(lock);
-    return grew.wait_for(guard, timeout, [&] {
+    auto found = [&] {
         for (const std::string& candidate : splitLines(stdoutText)) {
             if (candidate == line) return true;
             if (prefix && candidate.rfind(line, 0) == 0) return true;
         }
         return false;
-    });
+    };
+    // A child that ended (or crashed) writes nothing more.
+    grew.wait_for(guard, timeout, [&] { return stdoutEnded || found(); });
+    return found();
 }
 
 std::vector<std::string> ChildProcess::stdoutLines() {

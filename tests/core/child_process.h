@@ -37,7 +37,8 @@ public:
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = patience);
 
     // Waits until standard output holds a line equal to `line`, or one that
-    // begins with it when `prefix` is set.
+    // begins with it when `prefix` is set; false at the time-out or as soon
+    // as the child has closed its standard output without it.
     bool waitForLine(const std::string& line, bool prefix = false,
                      std::chrono::milliseconds timeout = patience);
 
@@ -45,15 +46,17 @@ public:
     std::vector<std::string> stderrLines();
 
 private:
-    void readInto(int fd, std::string& text);
+    // `ended` (when given) is set once the pipe has closed.
+    void readInto(int fd, std::string& text, bool* ended);
 
     pid_t pid = -1;
     int stdinFd = -1;
     std::optional<int> exitStatus;
     std::mutex lock;
     std::condition_variable grew;
-    std::string stdoutText;  // -- guarded by lock
-    std::string stderrText;  // -- guarded by lock
+    std::string stdoutText;    // -- guarded by lock
+    std::string stderrText;    // -- guarded by lock
+    bool stdoutEnded = false;  // -- guarded by lock
     std::thread stdoutReader, stderrReader;
 };
 

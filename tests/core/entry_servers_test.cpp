@@ -43,6 +43,12 @@ private:
     bool isBound = false;
 };
 
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 TEST_F(ServersEntryTest, ManualServersComeBackAfterARestartAtTheFirstReport) {
     DriverRun first =
         run({"init", "add", "10.0.0.1", "8080", "add", "nas.local", "0", "add", "10.0.0.3", "-1"});
@@ -147,7 +153,10 @@ TEST_F(ServersEntryTest, ATakenPortEndsDiscoveryButManualServersWork) {
     ASSERT_TRUE(holder.bound()) << "port " << discoveryPort << " was taken meanwhile";
 
     auto player = start({"init", "add", "m", "1", "hold"});
-    ASSERT_TRUE(player->waitForLine("udp listener stoped"));
+    ASSERT_TRUE(player->waitForLine("udp listener stoped"))
+        << "port " << discoveryPort << "; the driver wrote:\n"
+        << joinLines(player->stdoutLines()) << "and on standard error:\n"
+        << joinLines(player->stderrLines());
     ASSERT_TRUE(player->waitForLine("stop refresh timer"));
     ASSERT_TRUE(player->waitForLine("HOLDING"));
     player->closeStdin();
