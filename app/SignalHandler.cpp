@@ -5,12 +5,16 @@
 #include <QThread>
 #include <cstdlib>
 
+#include "PendingReport.h"
 #include "kovra_core.h"
 #include "signal_handler_registry.h"
 
 namespace {
 
 SignalHandler* singleInstance = nullptr;  // written once, on the GUI thread
+
+// Server-list reports of the discovery thread, coalesced on their way to the GUI thread.
+PendingReport pendingServerLists;
 
 // The core copies its text parameters, so the arrays only need to outlive the call.
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
@@ -41,11 +45,30 @@ void emitReport(Signal signal, const char* first, const char* second) {
         Qt::QueuedConnection);
 }
 
+void deliverPendingServerLists(SignalHandler* handler) {
+    QString serverListJson, manuallyAddedServerListJson;
+    if (pendingServerLists.take(serverListJson, manuallyAddedServerListJson))
+        emit handler->refreshServerList(serverListJson, manuallyAddedServerListJson);
+}
+
 }  // namespace
 
 void refreshServerListCallback(const char* serverListJson,
                                const char* manuallyAddedServerListJson) {
-    emitReport(&SignalHandler::refreshServerList, serverListJson, manuallyAddedServerListJson);
+    SignalHandler* handler = singleInstance;
+    if (!handler) return;
+    if (QThread::currentThread() == handler->thread()) {
+        // The core hands reports over in the order it made them, so a report
+        // still waiting from another thread is older than this one.
+        pendingServerLists.drop();
+        emit handler->refreshServerList(copyText(serverListJson),
+                                        copyText(manuallyAddedServerListJson));
+        return;
+    }
+    // Only copy and post: the discovery thread never waits for the GUI thread.
+    if (pendingServerLists.replace(serverListJson, manuallyAddedServerListJson))
+        QMetaObject::invokeMethod(
+            handler, [handler] { deliverPendingServerLists(handler); }, Qt::QueuedConnection);
 }
 
 void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson) {

@@ -38,8 +38,12 @@ public slots:
 // The handlers installed behind the core's callbacks. Each copies both texts
 // (UTF-8; null reads as a null string) and emits the signal of its name on
 // the single instance: at once on the instance's thread, so a listing's
-// reports arrive before its slot returns; from any other thread by a queued
-// call, so receivers always run on the GUI thread.
+// reports and those of a manual add or remove arrive before the slot
+// returns; from any other thread by a queued call, so receivers always run
+// on the GUI thread. Server-list reports from other threads are coalesced:
+// while one waits for the GUI thread a newer one replaces it, and a report
+// made on the GUI thread supersedes the waiting one, so the scene always
+// ends on the newest lists and nothing queues up during a storm.
 void refreshServerListCallback(const char* serverListJson, const char* manuallyAddedServerListJson);
 void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson);
 void refreshContentFileListCallback(const char* folderListJson, const char* fileListJson);

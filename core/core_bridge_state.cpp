@@ -11,6 +11,13 @@ namespace kovra {
 CoreBridgeState coreBridgeState;
 
 void sendServerLists() {
+    // Reports reach the shell in the order their texts were built, so the
+    // shell may take the last one it got for the newest lists (it coalesces
+    // the discovery thread's reports). Recursive: a handler that runs during
+    // a report made on the GUI thread may add or remove a server, which
+    // reports again on the same thread.
+    static std::recursive_mutex reportOrder;
+    std::lock_guard<std::recursive_mutex> ordered(reportOrder);
     ServerManagerStruct& manager = GetServerManager();
     std::string serverListJson, manuallyAddedServerListJson;
     {

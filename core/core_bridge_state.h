@@ -24,6 +24,8 @@ extern CoreBridgeState coreBridgeState;
 
 // Reports the server manager's two lists through SignalHandler_RefreshServerList,
 // on the calling thread, without holding serverListLock during the call.
+// Reports of different threads reach the callback one at a time, in the
+// order in which their texts were built.
 void sendServerLists();
 
 // Report the root or the content lister's two lists through

@@ -82,28 +82,27 @@ Rectangle {
                 Repeater {
                     id: deviceListRepeater
                     objectName: "deviceListRepeater"
-                    model: null
+                    model: discoveredServers
 
                     DeviceListViewDelegate {
-                        imageSource: deviceListView.iconForSystemType(modelData.systemType)
-                        title: modelData.displayName
-                        onDelegateClicked: deviceListView.openDevice(modelData.id, modelData.ip,
-                                                                     modelData.port,
-                                                                     modelData.displayName)
+                        imageSource: deviceListView.iconForSystemType(model.systemType)
+                        title: model.displayName
+                        onDelegateClicked: deviceListView.openDevice(model.serverID, model.ip,
+                                                                     model.port, model.displayName)
                     }
                 }
 
                 Repeater {
                     id: manuallyAddedServerRepeater
                     objectName: "manuallyAddedServerRepeater"
-                    model: null
+                    model: manuallyAddedServers
 
                     DeviceListViewDelegate {
                         id: manualRow
                         imageSource: "qrc:/qml/icons/unknownDevice.png"
-                        title: modelData.ip
-                        onDelegateClicked: deviceListView.openDevice(modelData.id, modelData.ip,
-                                                                     modelData.port, modelData.ip)
+                        title: model.ip
+                        onDelegateClicked: deviceListView.openDevice(model.serverID, model.ip,
+                                                                     model.port, model.ip)
 
                         Button {
                             id: removeButton
@@ -144,11 +143,66 @@ Rectangle {
         }
     }
 
+    // The rows of the latest report. Updated in place, so that a report in
+    // which one name changed costs one row's update, not a rebuild of all.
+    ListModel {
+        id: discoveredServers
+    }
+
+    ListModel {
+        id: manuallyAddedServers
+    }
+
+    // The records that each model shows, as last reported: compared with the
+    // next report instead of reading the models back.
+    property var shownDiscovered: []
+    property var shownManuallyAdded: []
+
+    function rowOf(record) {
+        function text(value) {
+            return value === undefined || value === null ? "" : String(value);
+        }
+        var port = Number(record ? record.port : 0);
+        return {
+            "serverID": text(record ? record.id : ""),
+            "displayName": text(record ? record.displayName : ""),
+            "systemType": text(record ? record.systemType : ""),
+            "ip": text(record ? record.ip : ""),
+            "port": isFinite(port) ? port : 0
+        };
+    }
+
+    // Brings `model` to the rows of `records` (null: none), writing only what
+    // changed; returns the rows now shown.
+    function updateRows(model, shown, records) {
+        var rows = [];
+        var count = Array.isArray(records) ? records.length : 0;
+        for (var i = 0; i < count; ++i) {
+            var row = rowOf(records[i]);
+            rows.push(row);
+            if (i >= shown.length) {
+                model.append(row);
+                continue;
+            }
+            var old = shown[i];
+            for (var role in row) {
+                if (row[role] !== old[role])
+                    model.setProperty(i, role, row[role]);
+            }
+        }
+        if (shown.length > count)
+            model.remove(count, shown.length - count);
+        return rows;
+    }
+
     Connections {
         target: SignalHandler
         function onRefreshServerList(serverListJson, manuallyAddedServerListJson) {
-            deviceListRepeater.model = JSON.parse(serverListJson);
-            manuallyAddedServerRepeater.model = JSON.parse(manuallyAddedServerListJson);
+            // A text that is not JSON throws: that group and the next keep their rows.
+            shownDiscovered = updateRows(discoveredServers, shownDiscovered,
+                                         JSON.parse(serverListJson));
+            shownManuallyAdded = updateRows(manuallyAddedServers, shownManuallyAdded,
+                                            JSON.parse(manuallyAddedServerListJson));
         }
     }
 

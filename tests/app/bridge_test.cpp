@@ -1,6 +1,7 @@
 // The bridge object on the real core: every slot's effect, texts as sent,
-// results unchanged, reports before the slot returns, and reports of the
-// core's discovery thread reaching the scene on the GUI thread.
+// results unchanged, reports before the slot returns, reports of the core's
+// discovery thread reaching the scene on the GUI thread, and storms of them
+// coalesced on the way.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -11,7 +12,10 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "SignalHandler.h"
 #include "Startup.h"
@@ -308,6 +312,88 @@ TEST(BridgeRegistryTest, TextsOfEveryReportArriveAsSentOnTheGuiThread) {
         EXPECT_EQ(spy[2][1].toString(), QString::fromUtf8("二"));
         QObject::disconnect(connection);
     }
+}
+
+// A storm of server-list reports from another thread while the GUI thread is
+// busy: the waiting report is replaced, not queued, so the scene gets one
+// delivery, with the last lists.
+TEST(BridgeCoalescingTest, ReportsWaitingForTheGuiThreadAreReplacedByTheNewest) {
+    SignalHandler* bridge = SignalHandler::instance();
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
+    QList<QThread*> threads;
+    QObject::connect(
+        bridge, &SignalHandler::refreshServerList, bridge,
+        [&](const QString&, const QString&) { threads << QThread::currentThread(); },
+        Qt::DirectConnection);
+    constexpr int reports = 20000;
+    auto storm = [](int from) {
+        std::unique_ptr<QThread> thread(QThread::create([from] {
+            for (int i = from; i < from + reports; ++i) {
+                const std::string servers = "[" + std::to_string(i) + "]";
+                // The last one ends with a null text, which stays null.
+                SignalHandler_RefreshServerList(servers.c_str(),
+                                                i + 1 < from + reports ? "[]" : nullptr);
+            }
+        }));
+        thread->start();
+        return thread;
+    };
+
+    // The GUI thread takes no events meanwhile.
+    ASSERT_TRUE(storm(0)->wait(60000));
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy[0][0].toString(), QString("[%1]").arg(reports - 1));
+    EXPECT_TRUE(spy[0][1].toString().isNull());
+
+    // The GUI thread takes events meanwhile: it ends on the last lists, on
+    // its own thread.
+    spy.clear();
+    std::unique_ptr<QThread> running = storm(reports);
+    ASSERT_TRUE(waitFor([&] { return running->isFinished(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return !spy.isEmpty() && spy.last()[0].toString() == QString("[%1]").arg(2 * reports - 1);
+    }));
+    EXPECT_LE(spy.count(), reports);
+    for (QThread* thread : threads) EXPECT_EQ(thread, QThread::currentThread());
+}
+
+// A report made on the GUI thread reaches the scene before the entry call
+// returns, and a report of another thread that still waits, being older,
+// never follows it.
+TEST_F(BridgeTest, ManualAddDuringAStormIsShownAtOnceAndKept) {
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
+    const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
+    std::atomic<bool> stop{false};
+    std::atomic<int> sent{0};
+    std::thread neighbour([&] {
+        for (int i = 0; !stop && i < 2000000; ++i) {
+            const std::string announcement = R"({"id":"srv-)" + std::to_string(i % 50) +
+                                             R"(","displayName":"name )" + std::to_string(i) +
+                                             R"(","ip":"127.0.0.1","port":1})";
+            if (kovra::test::sendDatagram(port, announcement)) ++sent;
+        }
+    });
+    ASSERT_TRUE(waitFor([&] { return spy.count() > 20; }));
+
+    const QString added[] = {"10.9.0.1", "10.9.0.2", "10.9.0.3"};
+    for (const QString& address : added) {
+        const int before = spy.count();
+        bridge->appendManuallyAddedServer(address, 80);
+        ASSERT_EQ(spy.count(), before + 1) << address.toStdString();  // no event processing
+        EXPECT_TRUE(spy.last()[1].toString().contains(address));
+        const int delivered = spy.count();
+        // Every later report keeps it, whatever was waiting when it was added.
+        ASSERT_TRUE(waitFor([&] { return spy.count() > delivered + 5; }));
+        for (int i = delivered; i < spy.count(); ++i)
+            ASSERT_TRUE(spy[i][1].toString().contains(address)) << i;
+    }
+    stop = true;
+    neighbour.join();
+    QCoreApplication::processEvents();
+    for (const QString& address : added) EXPECT_TRUE(spy.last()[1].toString().contains(address));
 }
 
 SignalHandlerListCallback lastSeen = nullptr;

@@ -62,6 +62,8 @@ public:
     QImage grab();
     QString windowId() const { return window_; }
     QString output() const;
+    bool running() const { return process_.state() == QProcess::Running; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QString home_;

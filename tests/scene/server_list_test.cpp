@@ -113,6 +113,75 @@ TEST(ServerList, ServerReportedOnAnotherThreadReachesTheRows) {
     EXPECT_EQ(titles(scene, "deviceListRepeater"), QStringList{"Far"});
 }
 
+// A report in which one server changed updates that row in place: the other
+// rows keep their items (and with them hover and layout), order stays.
+TEST(ServerList, ReportWithOneChangedNameUpdatesThatRowInPlace) {
+    auto servers = [](const std::string& secondName, int count) {
+        std::string text = "[";
+        const char* names[] = {"Mac", "", "Tux", "Box"};
+        for (int i = 0; i < count; ++i) {
+            if (i) text += ",";
+            text += serverJson(std::to_string(i), i == 1 ? secondName : names[i],
+                               i == 2 ? "linux" : "osx", "10.0.0.1", i);
+        }
+        return text + "]";
+    };
+    const std::string manual = "[" + serverJson("", "", "", "10.0.0.9", 2) + "]";
+    Scene scene;
+    Scene::reportServers(servers("Win", 3), manual);
+    std::vector<QQuickItem*> rows;
+    for (int i = 0; i < 3; ++i) rows.push_back(scene.repeaterItem("deviceListRepeater", i));
+    QQuickItem* manualRow = scene.repeaterItem("manuallyAddedServerRepeater", 0);
+
+    Scene::reportServers(servers("Win 2", 3), manual);
+    EXPECT_EQ(titles(scene, "deviceListRepeater"), (QStringList{"Mac", "Win 2", "Tux"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.repeaterItem("deviceListRepeater", i), rows[i]);
+    EXPECT_EQ(scene.repeaterItem("manuallyAddedServerRepeater", 0), manualRow);
+
+    // A longer list adds rows after the kept ones; a shorter one drops the last.
+    Scene::reportServers(servers("Win 2", 4), manual);
+    EXPECT_EQ(titles(scene, "deviceListRepeater"), (QStringList{"Mac", "Win 2", "Tux", "Box"}));
+    EXPECT_EQ(scene.repeaterItem("deviceListRepeater", 2), rows[2]);
+    Scene::reportServers(servers("Win 3", 2), "null");
+    EXPECT_EQ(titles(scene, "deviceListRepeater"), (QStringList{"Mac", "Win 3"}));
+    EXPECT_EQ(icons(scene, "deviceListRepeater"),
+              (QStringList{"qrc:/qml/icons/osx.png", "qrc:/qml/icons/osx.png"}));
+    EXPECT_EQ(scene.repeaterItem("deviceListRepeater", 0), rows[0]);
+    EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
+
+    // The rows still open their own server.
+    scene.click(scene.repeaterItem("deviceListRepeater", 1));
+    ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
+    EXPECT_EQ(scene.topPage()->property("serverID").toString(), "1");
+    EXPECT_EQ(scene.topPage()->property("deviceName").toString(), "Win 3");
+    EXPECT_EQ(scene.topPage()->property("hostPort").toString(), "1");
+}
+
+// Reports of another thread faster than the scene takes them: the rows end
+// on the last one.
+TEST(ServerList, StormOfReportsFromAnotherThreadEndsOnTheLastReport) {
+    Scene scene;
+    constexpr int reports = 3000;
+    std::thread reporter([] {
+        for (int i = 0; i < reports; ++i) {
+            std::string list = "[";
+            for (int server = 0; server < 20; ++server) {
+                if (server) list += ",";
+                list += serverJson(std::to_string(server),
+                                   "S" + std::to_string(server) + " " + std::to_string(i), "linux",
+                                   "10.0.0.1", 1);
+            }
+            Scene::reportServers(list + "]", "null");
+        }
+    });
+    reporter.join();
+    ASSERT_TRUE(waitFor([&] {
+        return scene.repeaterCount("deviceListRepeater") == 20 &&
+               titles(scene, "deviceListRepeater").last() == QString("S19 %1").arg(reports - 1);
+    }));
+    EXPECT_EQ(titles(scene, "deviceListRepeater").first(), QString("S0 %1").arg(reports - 1));
+}
+
 TEST(ServerList, MarkupInANameIsShownAsText) {
     Scene scene;
     const std::string name = "<b>x</b><img src=\"http://127.0.0.1:1/evil.png\">";

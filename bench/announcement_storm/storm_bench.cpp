@@ -1,0 +1,206 @@
+// The real program (build/app/kovra) while a neighbour floods its discovery
+// port with changed announcements: 300 server IDs, a new name in every
+// datagram, for 10 seconds at 1,000 datagrams a second and as fast as
+// loopback takes them, beside the same program at rest. Measured from
+// outside, on an Xvfb with openbox of the benchmark's own:
+//
+// - hover to repaint: a real pointer move (xdotool) onto the Add button until
+//   the screen shows the button changed, then off it until it shows it back,
+//   over and over while the flood lasts (10 s; at rest, as long);
+// - flood end to last names: after the flood, one more round of every server
+//   with its resting name (one a millisecond, server 0, the top row, last);
+//   from the end of that round until the rows show the resting picture;
+// - resident memory (VmRSS) at rest before the flood, its highest value
+//   during the flood, and 10 s after the flood's end, and VmHWM at the end.
+//
+// The three cases alternate (repetitions interleaved in random order) on one
+// program; the end prints the median and range of every figure.
+//   build/bench/announcement_storm/kovra_announcement_storm_bench
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "announcement_flood.h"
+#include "free_udp_port.h"
+#include "program_session.h"
+#include "qt_wait.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using kovra::test::AnnouncementFlood;
+using kovra::test::ProgramSession;
+
+constexpr int kServers = 300;
+const QRect kAddButton(160, 0, 40, 40);
+const QRect kTopRows(0, 63, 200, 600 - 63);
+
+// A field of /proc/PID/status in megabytes; -1 when unreadable.
+double statusMegabytes(qint64 pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
+    return -1;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Setup {
+    Setup() {
+        program = std::make_unique<ProgramSession>(home.path(), port);
+        if (!program->start()) return;
+        program->moveTo(1000, 500);
+        flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
+        kovra::test::waitFor([] { return false; }, 3s);
+        flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
+        kovra::test::waitFor([] { return false; }, 3s);
+        restingRows = program->grab().copy(kTopRows);
+        ready = true;
+    }
+    QTemporaryDir home;
+    uint16_t port = kovra::test::freeUdpPort();
+    std::unique_ptr<ProgramSession> program;
+    AnnouncementFlood flood{port, kServers};
+    QImage restingRows;
+    bool ready = false;
+};
+
+Setup& setup() {
+    static Setup instance;
+    return instance;
+}
+
+// One hover on and off the Add button: the milliseconds until each was drawn
+// (-1 when not within a minute).
+std::vector<double> hoverOnce(ProgramSession& program) {
+    std::vector<double> times;
+    const QImage resting = program.grab().copy(kAddButton);
+    for (const QPoint& target : {kAddButton.center(), QPoint(1000, 500)}) {
+        QElapsedTimer timer;
+        timer.start();
+        program.moveTo(target.x(), target.y());
+        const bool onButton = target == kAddButton.center();
+        const bool drawn = kovra::test::waitFor(
+            [&] { return (program.grab().copy(kAddButton) == resting) != onButton; }, 60s, 5ms);
+        times.push_back(drawn ? timer.nsecsElapsed() / 1e6 : -1);
+    }
+    return times;
+}
+
+// perSecond: -1 at rest, 0 as fast as loopback takes them.
+void floodCase(benchmark::State& state, int perSecond) {
+    Setup& s = setup();
+    if (!s.ready) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    ProgramSession& program = *s.program;
+    for (auto _ : state) {
+        const double idle = statusMegabytes(program.pid(), "VmRSS");
+        if (perSecond >= 0) s.flood.start(perSecond, 10s);
+        std::vector<double> hovers;
+        double during = 0;
+        QElapsedTimer lasting;
+        lasting.start();
+        while (perSecond >= 0 ? s.flood.running() : lasting.elapsed() < 10000) {
+            for (double t : hoverOnce(program)) hovers.push_back(t);
+            during = std::max(during, statusMegabytes(program.pid(), "VmRSS"));
+        }
+        const double sent = s.flood.sent();
+        s.flood.stop();
+
+        s.flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        const bool shown = kovra::test::waitFor(
+            [&] { return program.grab().copy(kTopRows) == s.restingRows; }, 120s, 5ms);
+        const double toNames = shown ? sinceEnd.nsecsElapsed() / 1e6 : -1;
+        while (sinceEnd.elapsed() < 10000) {
+            for (double t : hoverOnce(program)) hovers.push_back(t);
+        }
+        const double after = statusMegabytes(program.pid(), "VmRSS");
+        if (!program.running()) {
+            state.SkipWithError("the program ended");
+            return;
+        }
+        state.counters["hover_ms_median"] = median(hovers);
+        state.counters["hover_ms_max"] = *std::max_element(hovers.begin(), hovers.end());
+        state.counters["end_to_names_ms"] = toNames;
+        state.counters["rss_idle_mb"] = idle;
+        state.counters["rss_during_max_mb"] = during;
+        state.counters["rss_10s_after_mb"] = after;
+        state.counters["hwm_mb"] = statusMegabytes(program.pid(), "VmHWM");
+        state.counters["datagrams_per_s"] = perSecond >= 0 ? sent / 10 : 0;
+    }
+}
+
+void BM_AtRest(benchmark::State& state) { floodCase(state, -1); }
+void BM_Flood1000PerSecond(benchmark::State& state) { floodCase(state, 1000); }
+void BM_FloodLoopbackMaximum(benchmark::State& state) { floodCase(state, 0); }
+BENCHMARK(BM_AtRest)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Flood1000PerSecond)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FloodLoopbackMaximum)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+class RangeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            for (const auto& [name, counter] : run.counters)
+                values[run.run_name.function_name + " " + name].push_back(counter.value);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, std::vector<double>> values;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    bool hasRepetitions = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
+    if (!hasRepetitions) args.push_back(repetitions.data());
+    args.push_back(interleave.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+
+    kovra::test::OwnDisplay display;
+    if (!display.ready()) {
+        std::fprintf(stderr, "no X display of our own (Xvfb, openbox)\n");
+        return 1;
+    }
+    QGuiApplication app(argc, argv);
+    RangeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const auto& [name, values] : reporter.values) {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        std::printf("%s: median %.1f, range %.1f to %.1f, %zu runs\n", name.c_str(), median(values),
+                    *low, *high, values.size());
+    }
+    std::fflush(stdout);
+    setup().program->stop();
+    std::_Exit(0);
+}

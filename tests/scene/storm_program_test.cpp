@@ -1,0 +1,178 @@
+// The real program while a neighbour floods the discovery port with changed
+// announcements: 300 server IDs, a new name in every datagram, at 100 and
+// 1,000 datagrams a second and as fast as loopback takes them, 10 seconds
+// each. During and after each flood the window still answers a real hover
+// over the Add button, the list ends on the names announced last, and the
+// process lives. A server added by hand during a flood shows and stays.
+// Screenshots are kept in the build folder (tests/scene/screenshots/).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "announcement_flood.h"
+#include "free_udp_port.h"
+#include "program_session.h"
+#include "qt_wait.h"
+
+namespace kovra::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kServers = 300;
+const QRect kAddButton(160, 0, 40, 40);
+// The server rows below the header and the "Local Share" title, as far as
+// the window shows them.
+const QRect kTopRows(0, 40 + 22 + 1, 200, 600 - 63);
+constexpr int kRowX = 196;  // close to the pane's right edge, where no text is drawn
+const QColor kRow("#324151");
+const QColor kSection("#262626");
+
+void keep(const QImage& image, const QString& name) {
+    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
+    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+// Server rows below the "Local Share" title, up to the next section title.
+int serverRows(const QImage& image) {
+    int rows = 0;
+    int y = 40 + 22 + 1;
+    while (y + 48 <= image.height() && image.pixelColor(kRowX, y + 10) != kSection) {
+        if (image.pixelColor(kRowX, y + 24) != kRow) return -1;
+        ++rows;
+        y += 49;
+    }
+    return rows;
+}
+
+class Storm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        discoveryPort = freeUdpPort();
+        program = std::make_unique<ProgramSession>(home.path(), discoveryPort);
+        ASSERT_TRUE(program->start()) << program->output().toStdString();
+        program->moveTo(1000, 500);
+    }
+
+    QImage grab(const QRect& area) { return program->grab().copy(area); }
+
+    // The Add button answers a real hover: its picture changes while the
+    // pointer is over it and comes back once the pointer has left.
+    void expectHoverRepaints(const std::string& when) {
+        SCOPED_TRACE(when);
+        const QImage resting = grab(kAddButton);
+        program->moveTo(kAddButton.center().x(), kAddButton.center().y());
+        EXPECT_TRUE(waitFor([&] { return grab(kAddButton) != resting; }, patience, 50ms))
+            << "the hover was not drawn";
+        program->moveTo(1000, 500);
+        EXPECT_TRUE(waitFor([&] { return grab(kAddButton) == resting; }, patience, 50ms))
+            << "the end of the hover was not drawn";
+        EXPECT_TRUE(program->running());
+    }
+
+    // The window's picture once it shows the same twice, a moment apart.
+    QImage settledPicture() {
+        QImage last = program->grab(), now;
+        waitFor(
+            [&] {
+                now = program->grab();
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            patience, 500ms);
+        return now;
+    }
+
+    QTemporaryDir home;
+    int discoveryPort = 0;
+    std::unique_ptr<ProgramSession> program;
+};
+
+TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
+    // The servers with their resting names, in order: the picture to come back to.
+    AnnouncementFlood flood(uint16_t(discoveryPort), kServers);
+    flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
+    ASSERT_TRUE(waitFor([&] { return serverRows(program->grab()) >= 10; }, patience, 100ms));
+    flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);  // any datagram lost
+    const QImage restingRows = settledPicture().copy(kTopRows);
+    keep(program->grab(), "storm-resting");
+
+    struct Case {
+        const char* name;
+        int perSecond;  // 0: as fast as loopback takes them
+    };
+    for (const Case& c :
+         {Case{"100 a second", 100}, Case{"1,000 a second", 1000}, Case{"loopback maximum", 0}}) {
+        SCOPED_TRACE(c.name);
+        flood.start(c.perSecond, 10s);
+        ASSERT_TRUE(waitFor([&] { return flood.sent() > 50; }, patience, 10ms));
+        expectHoverRepaints("during the flood");
+        keep(program->grab(), QString("storm-%1-during").arg(c.perSecond));
+        ASSERT_TRUE(waitFor([&] { return !flood.running(); }, patience, 100ms));
+        EXPECT_GT(flood.sent(), c.perSecond > 0 ? c.perSecond * 5 : 10000);
+
+        // The names announced last are the resting ones, server 0 (the top
+        // row) last of all: the rows come back to the resting picture.
+        flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
+        expectHoverRepaints("after the flood");
+        EXPECT_TRUE(waitFor([&] { return grab(kTopRows) == restingRows; }, patience, 100ms))
+            << "the rows did not come back to the names announced last";
+        keep(program->grab(), QString("storm-%1-after").arg(c.perSecond));
+        ASSERT_TRUE(program->running());
+    }
+}
+
+TEST_F(Storm, ServerAddedByHandDuringAFloodShowsAndStays) {
+    // Few IDs, so that the added row shows below the discovered ones.
+    constexpr int servers = 4;
+    AnnouncementFlood flood(uint16_t(discoveryPort), servers);
+    flood.start(0, 20s);
+    ASSERT_TRUE(waitFor([&] { return serverRows(program->grab()) == servers; }, patience, 50ms));
+
+    program->click(kAddButton.center().x(), kAddButton.center().y());
+    QString dialog;
+    ASSERT_TRUE(waitFor([&] {
+        dialog = run("xdotool", {"search", "--onlyvisible", "--name", "^Add Device$"});
+        return !dialog.isEmpty();
+    }));
+    dialog = dialog.section('\n', 0, 0);
+    run("xdotool", {"windowactivate", "--sync", dialog});
+    const QPoint origin = windowOrigin(dialog);
+    run("xdotool", {"mousemove", "--sync", QString::number(origin.x() + 250),
+                    QString::number(origin.y() + 30), "click", "1"});
+    program->type("127.0.0.1");
+    program->key("Tab");
+    program->key("ctrl+a");
+    program->type("8080");
+    program->key("Tab");
+    program->key("space");
+    program->moveTo(1000, 500);
+
+    ASSERT_TRUE(waitFor([&] { return serverRows(program->grab()) == servers + 1; }, patience, 50ms))
+        << "the added server has no row";
+    keep(program->grab(), "storm-added");
+    // Every picture from then on, during the flood and after it, shows it.
+    int pictures = 0;
+    while (flood.running()) {
+        ASSERT_EQ(serverRows(program->grab()), servers + 1) << "picture " << pictures;
+        ++pictures;
+    }
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(serverRows(program->grab()), servers + 1) << "after the flood";
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_TRUE(program->running());
+}
+
+}  // namespace
+}  // namespace kovra::test
+
+int main(int argc, char** argv) { return kovra::test::runProgramTests(argc, argv); }
