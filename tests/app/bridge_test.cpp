@@ -13,14 +13,19 @@
 #include <QSignalSpy>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "SignalHandler.h"
 #include "Startup.h"
 #include "app_test_support.h"
 #include "datagram_sender.h"
+#include "kovra_core.h"
 #include "signal_handler_registry.h"
 #include "test_media_server.h"
 
@@ -394,6 +399,60 @@ TEST_F(BridgeTest, ManualAddDuringAStormIsShownAtOnceAndKept) {
     neighbour.join();
     QCoreApplication::processEvents();
     for (const QString& address : added) EXPECT_TRUE(spy.last()[1].toString().contains(address));
+}
+
+// What the core hands over, in the order it reached the callback; the
+// discovery thread's report lingers before it is taken, as a thread that is
+// preempted there would.
+struct OrderProbe {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> manualLists;  // -- guarded by lock
+    bool discoveryEntered = false;         // -- guarded by lock
+    std::thread::id guiThread;
+};
+OrderProbe* orderProbe = nullptr;
+
+void lingeringRecorder(const char*, const char* manual) {
+    OrderProbe& probe = *orderProbe;
+    std::unique_lock<std::mutex> guard(probe.lock);
+    if (std::this_thread::get_id() != probe.guiThread) {
+        probe.discoveryEntered = true;
+        probe.changed.notify_all();
+        // Until the GUI thread's report has come past, or long enough for it
+        // to have come past had nothing held it back.
+        probe.changed.wait_for(guard, std::chrono::seconds(2),
+                               [&] { return !probe.manualLists.empty(); });
+    }
+    probe.manualLists.push_back(manual);
+    probe.changed.notify_all();
+}
+
+// The coalescing takes the last report it got for the newest lists: the core
+// must hand reports of different threads over in the order it built them.
+TEST_F(BridgeTest, CoreHandsReportsOverInTheOrderItBuiltThem) {
+    OrderProbe probe;
+    probe.guiThread = std::this_thread::get_id();
+    orderProbe = &probe;
+    SignalHandler_SetRefreshServerListCallback(lingeringRecorder);
+    const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
+    ASSERT_TRUE(kovra::test::sendDatagram(port, R"({"id":"srv-1","ip":"127.0.0.1","port":1})"));
+    {
+        std::unique_lock<std::mutex> guard(probe.lock);
+        ASSERT_TRUE(probe.changed.wait_for(guard, kovra::test::patience,
+                                           [&] { return probe.discoveryEntered; }));
+    }
+    // Built after the discovery thread's report, so handed over after it.
+    callbackSignalHandlerAppendManuallyAddedServer("10.9.9.9", 80);
+    {
+        std::unique_lock<std::mutex> guard(probe.lock);
+        ASSERT_TRUE(probe.changed.wait_for(guard, kovra::test::patience,
+                                           [&] { return probe.manualLists.size() == 2; }));
+        EXPECT_EQ(probe.manualLists[0], "null");
+        EXPECT_NE(probe.manualLists[1].find("10.9.9.9"), std::string::npos);
+    }
+    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
+    orderProbe = nullptr;
 }
 
 SignalHandlerListCallback lastSeen = nullptr;
