@@ -158,41 +158,49 @@ Rectangle {
     property var shownDiscovered: []
     property var shownManuallyAdded: []
 
-    function rowOf(record) {
-        function text(value) {
-            return value === undefined || value === null ? "" : String(value);
-        }
-        var port = Number(record ? record.port : 0);
-        return {
-            "serverID": text(record ? record.id : ""),
-            "displayName": text(record ? record.displayName : ""),
-            "systemType": text(record ? record.systemType : ""),
-            "ip": text(record ? record.ip : ""),
-            "port": isFinite(port) ? port : 0
-        };
+    // Role values of one type each: a ListModel role keeps the type of its
+    // first value.
+    function textOf(value) {
+        return value === undefined || value === null ? "" : String(value);
     }
 
-    // Brings `model` to the rows of `records` (null: none), writing only what
-    // changed; returns the rows now shown.
+    function portOf(value) {
+        var port = Number(value);
+        return isFinite(port) ? port : 0;
+    }
+
+    // Brings `model` from the records `shown` to `records` (null: none),
+    // writing only the roles whose value changed; returns the records now shown.
     function updateRows(model, shown, records) {
-        var rows = [];
-        var count = Array.isArray(records) ? records.length : 0;
-        for (var i = 0; i < count; ++i) {
-            var row = rowOf(records[i]);
-            rows.push(row);
+        if (!Array.isArray(records))
+            records = [];
+        for (var i = 0; i < records.length; ++i) {
+            var r = records[i] || {};
             if (i >= shown.length) {
-                model.append(row);
+                model.append({
+                    "serverID": textOf(r.id),
+                    "displayName": textOf(r.displayName),
+                    "systemType": textOf(r.systemType),
+                    "ip": textOf(r.ip),
+                    "port": portOf(r.port)
+                });
                 continue;
             }
-            var old = shown[i];
-            for (var role in row) {
-                if (row[role] !== old[role])
-                    model.setProperty(i, role, row[role]);
-            }
+            var old = shown[i] || {};
+            if (r.id !== old.id)
+                model.setProperty(i, "serverID", textOf(r.id));
+            if (r.displayName !== old.displayName)
+                model.setProperty(i, "displayName", textOf(r.displayName));
+            if (r.systemType !== old.systemType)
+                model.setProperty(i, "systemType", textOf(r.systemType));
+            if (r.ip !== old.ip)
+                model.setProperty(i, "ip", textOf(r.ip));
+            if (r.port !== old.port)
+                model.setProperty(i, "port", portOf(r.port));
         }
-        if (shown.length > count)
-            model.remove(count, shown.length - count);
-        return rows;
+        if (shown.length > records.length)
+            model.remove(records.length, shown.length - records.length);
+        return records;
     }
 
     Connections {
