@@ -13,6 +13,7 @@
 #include "QmlAvModule.h"
 #include "SignalHandler.h"
 #include "SingleApplication.h"
+#include "WindowFit.h"
 #include "kovra_core.h"
 
 namespace kovra::startup {
@@ -52,6 +53,7 @@ void publishContext(QQuickView& view) {
     QQmlContext* context = view.rootContext();
     context->setContextProperty(QStringLiteral("SignalHandler"), SignalHandler::instance());
     context->setContextProperty(QStringLiteral("QuickView"), &view);
+    context->setContextProperty(QStringLiteral("WindowFit"), new WindowFit(view));
 }
 
 void loadScene(QQuickView& view) { view.setSource(QUrl(QStringLiteral("qrc:/qml/kovra.qml"))); }
@@ -77,7 +79,12 @@ void bringToFrontOnShowUp(SingleApplication& app, QQuickView& view) {
     QObject::connect(
         &app, &SingleApplication::showUp, &app,
         [&view] {
-            view.show();
+            // Not show(): it makes the window normal. A full-screen or
+            // maximised window keeps its state, and a minimised one comes
+            // back in the state it had before.
+            if (view.windowStates() & Qt::WindowMinimized)
+                view.setWindowStates(view.windowStates() & ~Qt::WindowMinimized);
+            view.setVisible(true);
             view.raise();
             view.requestActivate();
         },

@@ -33,7 +33,8 @@ bool installTranslation(QTranslator& translator);
 void configurePlaybackModule();
 
 // Context properties "SignalHandler" (creating the bridge, which installs the
-// core's report handlers) and "QuickView". Before loadScene.
+// core's report handlers), "QuickView" and "WindowFit" (the player screen's
+// window fit on this view). Before loadScene.
 void publishContext(QQuickView& view);
 
 // Loads "qrc:/qml/kovra.qml"; the window takes the root item's size.
@@ -52,7 +53,8 @@ void startCore();
 // From now on the scene follows the window's size; shows the window.
 void showWindow(QQuickView& view);
 
-// A later start shows, raises and activates the window.
+// A later start shows, raises and activates the window, in the state it
+// had: full screen stays full screen, maximised stays maximised.
 void bringToFrontOnShowUp(SingleApplication& app, QQuickView& view);
 
 }  // namespace kovra::startup

@@ -71,6 +71,12 @@ public:
     QString visibleWindowOf(qint64 pid) const;
     // Width and height of a window, or -1 each.
     std::pair<int, int> windowSize(const QString& window) const;
+    // Asks the window manager to add (or remove) one or two states of a
+    // window, by their _NET_WM_STATE names, as a task bar or a shortcut of
+    // the window manager does. False when the request could not be sent.
+    bool requestWindowStates(const QString& window, bool add, const QStringList& states) const;
+    // The window's states as the window manager has set them, sorted.
+    QStringList windowStates(const QString& window) const;
 
 private:
     std::unique_ptr<QProcess> server, manager;

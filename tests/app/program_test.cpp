@@ -1,12 +1,14 @@
 // The real program under Xvfb with a window manager, driven as a user drives
-// it: the window it opens and draws, its data folder, a second start, a
-// killed instance, and closing the window while a server announces itself.
+// it: the window it opens and draws, its data folder, a second start in each
+// of the window's states, a killed instance, and closing the window while a
+// server announces itself.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStringList>
 #include <atomic>
 #include <thread>
 
@@ -118,18 +120,81 @@ TEST_F(ProgramTest, ClosingTheWindowEndsWithZeroWhileAServerAnnounces) {
     EXPECT_EQ(status, 0) << program->standardError().toStdString();
 }
 
-TEST_F(ProgramTest, SecondStartEndsWithZeroAndBringsTheWindowBack) {
+// A second start while the window is in one of the window manager's states,
+// perhaps minimised on top of it: the window comes back visible and active,
+// in the state it had.
+struct WindowStateCase {
+    const char* name;
+    QStringList states;  // asked of the window manager before the second start
+    bool minimised;
+};
+
+void PrintTo(const WindowStateCase& c, std::ostream* out) { *out << c.name; }
+
+class SecondStartTest : public ProgramTest,
+                        public ::testing::WithParamInterface<WindowStateCase> {};
+
+const QString kFullScreen = "_NET_WM_STATE_FULLSCREEN";
+const QStringList kMaximised = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"};
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowStates, SecondStartTest,
+    ::testing::Values(WindowStateCase{"Normal", {}, false},
+                      WindowStateCase{"Maximised", kMaximised, false},
+                      WindowStateCase{"FullScreen", {kFullScreen}, false},
+                      WindowStateCase{"Minimised", {}, true},
+                      WindowStateCase{"MinimisedWhileMaximised", kMaximised, true},
+                      WindowStateCase{"MinimisedInFullScreen", {kFullScreen}, true}),
+    [](const ::testing::TestParamInfo<WindowStateCase>& info) { return info.param.name; });
+
+TEST_P(SecondStartTest, EndsWithZeroAndBringsTheWindowBackInItsState) {
+    const WindowStateCase& c = GetParam();
     auto program = startProgram();
     const QString window = waitForWindow(*program);
     ASSERT_FALSE(window.isEmpty());
-    display.run("xdotool", {"windowminimize", "--sync", window});
-    ASSERT_TRUE(waitFor([&] { return display.visibleWindowOf(program->pid()).isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return display.windowSize(window) == std::make_pair(1100, 600); }));
+    if (!c.states.isEmpty()) {
+        ASSERT_TRUE(display.requestWindowStates(window, true, c.states));
+        ASSERT_TRUE(waitFor([&] {
+            const QStringList states = display.windowStates(window);
+            for (const QString& state : c.states)
+                if (!states.contains(state)) return false;
+            return display.windowSize(window).first == 1920;
+        })) << display.windowStates(window).join(' ').toStdString();
+    }
+    const std::pair<int, int> size = display.windowSize(window);
+    QStringList states = display.windowStates(window);
+    states.removeAll("_NET_WM_STATE_FOCUSED");
+
+    // Another window takes the focus, so that the window's activation shows
+    // when the running program has answered the second start.
+    Program other("xev", {"-name", "kovra-other-window", "-geometry", "200x100+10+10"},
+                  programEnvironment());
+    QString otherWindow;
+    ASSERT_TRUE(waitFor([&] {
+        otherWindow =
+            display.run("xdotool", {"search", "--name", "^kovra-other-window$"}).trimmed();
+        return !otherWindow.isEmpty();
+    }));
+    display.run("xdotool", {"windowactivate", "--sync", otherWindow});
+    ASSERT_TRUE(waitFor(
+        [&] { return display.run("xdotool", {"getactivewindow"}).trimmed() == otherWindow; }));
+    if (c.minimised) {
+        display.run("xdotool", {"windowminimize", "--sync", window});
+        ASSERT_TRUE(waitFor([&] { return display.visibleWindowOf(program->pid()).isEmpty(); }));
+    }
 
     auto second = startProgram();
     EXPECT_EQ(second->waitForExit(), 0) << second->standardError().toStdString();
-    EXPECT_EQ(waitForWindow(*program), window);
     EXPECT_TRUE(
         waitFor([&] { return display.run("xdotool", {"getactivewindow"}).trimmed() == window; }));
+    EXPECT_EQ(display.visibleWindowOf(program->pid()), window);
+    // The window manager has taken every request made before the activation.
+    QStringList after = display.windowStates(window);
+    after.removeAll("_NET_WM_STATE_FOCUSED");
+    EXPECT_EQ(after.join(' ').toStdString(), states.join(' ').toStdString());
+    EXPECT_TRUE(waitFor([&] { return display.windowSize(window) == size; }))
+        << display.windowSize(window).first << "x" << display.windowSize(window).second;
 }
 
 TEST_F(ProgramTest, AfterTheRunningCopyIsKilledANewStartOpensAWindow) {

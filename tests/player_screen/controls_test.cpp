@@ -1,6 +1,7 @@
 // The overlay, the control bar and the side panel of the player screen in a
 // real window, with real libVLC playing generated media and real Qt input
-// events: showing and hiding the overlay, the time texts, seeking on release,
+// events: showing and hiding the overlay, the time texts, the bar's values
+// when it appears and when a new media starts, seeking on release,
 // the volume round trip, the play/pause and mute buttons, the track pages,
 // loading a subtitle through the file dialog, and the picture sliders.
 #include <QApplication>
@@ -34,6 +35,15 @@ QList<QQuickItem*> rowsOf(QQuickItem* column) {
             rows << child;
     }
     return rows;
+}
+
+// Seconds of a time text below an hour ("m:ss"), -1 for anything else.
+int secondsOf(const QString& text) {
+    const QStringList parts = text.split(':');
+    bool minutesOk = false, secondsOk = false;
+    const int minutes = parts.value(0).toInt(&minutesOk);
+    const int seconds = parts.value(1).toInt(&secondsOk);
+    return parts.size() == 2 && minutesOk && secondsOk ? minutes * 60 + seconds : -1;
 }
 
 QFileDialog* openFileDialog() {
@@ -98,6 +108,16 @@ private:
         return panelItem("tabBar")->property("tabIndex").toInt() == tab;
     }
 
+    // No tick of the refresh timer comes for an hour: what the bar shows then
+    // comes from its refreshes when it appears and when a new media starts.
+    // Set while the bar is hidden; cleanup() sets the second back.
+    void holdRefreshTicks() { barPart("refreshTimer")->setProperty("interval", 3600000); }
+
+    int shownSeconds() const {
+        return secondsOf(barPart("currentTimeLabel")->property("text").toString());
+    }
+    double sliderValue(const char* id) const { return barPart(id)->property("value").toDouble(); }
+
     int modelCount(QQuickItem* page) const {
         return page->property("dataListModel").value<QObject*>()->property("count").toInt();
     }
@@ -117,6 +137,7 @@ private slots:
     // A dialog left open by a failed case would hold the input of the next.
     void cleanup() {
         while (QFileDialog* dialog = openFileDialog()) dialog->reject();
+        barPart("refreshTimer")->setProperty("interval", 1000);
     }
 
     void cleanupTestCase() { m_h.reset(); }
@@ -178,6 +199,51 @@ private slots:
         QVERIFY(!panel()->isVisible());
         m_h->moveMouse(QPoint(401, 300));
         QVERIFY(waitFor([&] { return !overlayShown(); }));
+    }
+
+    void barShowsThePlayersValuesAsSoonAsItAppears() {
+        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(waitFor([&] { return m_h->player()->volume() > 0; }));
+        // Seen once early on; then hidden while the media plays on.
+        QVERIFY(showOverlay());
+        QVERIFY(waitFor([&] { return shownSeconds() >= 0; }));
+        QVERIFY(waitFor([&] { return !overlayShown(); }));
+        const int seenSeconds = shownSeconds();
+        holdRefreshTicks();
+        m_h->player()->setVolume(57);
+        QVERIFY(waitFor([&] { return m_h->player()->volume() == 57u; }));
+        QVERIFY(waitFor([&] { return m_h->player()->time() > (seenSeconds + 3) * 1000.0; }));
+        QVERIFY(qAbs(sliderValue("volumnSlider") - 0.57) > 0.01);
+
+        QVERIFY(showOverlay());
+        QVERIFY2(waitFor([&] { return shownSeconds() >= seenSeconds + 3; }),
+                 qPrintable(barPart("currentTimeLabel")->property("text").toString()));
+        QVERIFY(waitFor([&] { return qAbs(sliderValue("volumnSlider") - 0.57) < 1e-9; }));
+        QVERIFY(sliderValue("progressSlider") > 0.05);
+        QCOMPARE(m_h->player()->volume(), 57u);
+    }
+
+    void newMediaOnTheShownBarShowsItsOwnValues() {
+        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        m_h->player()->setPosition(0.7);
+        QVERIFY(waitFor([&] { return m_h->player()->position() > 0.65; }));
+        holdRefreshTicks();
+        // The pointer rests on the bar, which keeps the overlay.
+        QVERIFY(showOverlay());
+        m_h->moveMouse(m_h->windowPoint(m_h->item("controllerView"), QPointF(5, 5)));
+        QVERIFY(waitFor(
+            [&] { return m_h->part("playControlView")->property("containsMouse").toBool(); }));
+        ScreenHarness::call(bar(), "refresh");
+        QVERIFY(sliderValue("progressSlider") > 0.65);
+        QVERIFY(shownSeconds() >= 19);
+
+        m_h->callScreen("playUrl", mediaUrl("clip_long.mp4"));
+        QVERIFY2(
+            waitFor([&] { return sliderValue("progressSlider") < 0.3 && shownSeconds() < 15; }),
+            qPrintable(QStringLiteral("%1 at %2")
+                           .arg(barPart("currentTimeLabel")->property("text").toString())
+                           .arg(sliderValue("progressSlider"))));
+        QVERIFY(overlayShown());
     }
 
     void sidePanelIsPlacedByTheFormula() {

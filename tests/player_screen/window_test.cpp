@@ -1,5 +1,6 @@
 // The player screen and the window: the picture of a file, the window fit to
-// the picture and its restore, full screen and maximised windows, the end of
+// the picture (inside the screen's available area, frame included) and its
+// restore, full screen and maximised windows, the end of
 // the media, failures, and clicks on the picture. Runs under openbox on an
 // Xvfb of its own (with_window_manager.sh): the window manager applies the
 // heights and states the screen asks for.
@@ -33,7 +34,6 @@ private:
     QObject* player() const { return m_h->player(); }
     bool hasResized() const { return player()->property("hasResizedWindow").toBool(); }
     int windowHeight() const { return m_h->view().height(); }
-    int availableHeight() const { return m_h->view().screen()->availableGeometry().height(); }
 
     // Plays and waits for the first Playing event's window fit attempt.
     bool playAndWaitForPlaying(const QString& url) {
@@ -91,12 +91,10 @@ private slots:
 
     void fitsTheWindowToThePicture_data() {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<int>("expected");  // -1: as high as the screen allows
+        QTest::addColumn<int>("expected");
         QTest::newRow("640x480 in 1100 gives 825") << screenMediaUrl("screen_640x480.mp4") << 825;
         QTest::newRow("1000x10 keeps the height (h 11)")
             << screenMediaUrl("screen_1000x10.mp4") << 600;
-        QTest::newRow("portrait clamped to the screen")
-            << screenMediaUrl("screen_360x640.mp4") << -1;
         QTest::newRow("no picture keeps the height") << screenMediaUrl("screen_audio.m4a") << 600;
     }
 
@@ -109,15 +107,7 @@ private slots:
         // Once a second of the media has played, the window manager has long
         // applied any height the fit asked for.
         QVERIFY(waitFor([&] { return m_h->player()->time() > 1000; }));
-        if (expected >= 0) {
-            QVERIFY(waitFor([&] { return windowHeight() == expected; }));
-        } else {
-            // 1955 asked for would leave the screen: the window's height is
-            // held to the screen's available height (the window manager may
-            // take off its frame).
-            QVERIFY(waitFor([&] { return windowHeight() > availableHeight() - 100; }));
-            QVERIFY(windowHeight() <= availableHeight());
-        }
+        QVERIFY(waitFor([&] { return windowHeight() == expected; }));
         QCOMPARE(m_h->view().width(), 1100);
 
         // Closing gives the recorded height back.
@@ -126,6 +116,64 @@ private slots:
         QVERIFY(!hasResized());
         QVERIFY(waitFor([&] { return windowHeight() == 600; }));
         QCOMPARE(m_h->toast().count(), 0);
+    }
+
+    // The fit keeps the whole window, the window manager's frame included,
+    // inside the screen's available area: a window whose bottom would leave
+    // it moves up, and a picture taller than the area gets the area's height
+    // less the frame's.
+    void fitKeepsTheFramedWindowInsideTheAvailableArea_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("frameTop");  // where the window starts
+        QTest::addColumn<bool>("portrait");
+        QTest::newRow("portrait, its client area at y 20")
+            << screenMediaUrl("screen_360x640.mp4") << 0 << true;
+        QTest::newRow("portrait from lower down")
+            << screenMediaUrl("screen_360x640.mp4") << 300 << true;
+        QTest::newRow("825 high from lower down moves up")
+            << screenMediaUrl("screen_640x480.mp4") << 300 << false;
+        QTest::newRow("825 high that fits stays")
+            << screenMediaUrl("screen_640x480.mp4") << 50 << false;
+    }
+
+    void fitKeepsTheFramedWindowInsideTheAvailableArea() {
+        QFETCH(QString, url);
+        QFETCH(int, frameTop);
+        QFETCH(bool, portrait);
+        QWindow& window = m_h->view();
+        const QMargins frame = window.frameMargins();
+        QVERIFY2(frame.top() > 0, "no frame: the window manager does not decorate the window");
+        // Placed by its client area: Qt places a window by its frame with the
+        // frame margins it last read, which may be out of date.
+        window.setPosition(frame.left(), frameTop + frame.top());
+        QVERIFY(waitFor([&] { return window.frameGeometry().top() == frameTop; }));
+        const QRect available = window.screen()->availableGeometry();
+        const int frameHeight = frame.top() + frame.bottom();
+
+        QVERIFY(playAndWaitForPlaying(url));
+        QVERIFY(hasResized());
+        const int height = portrait ? available.height() - frameHeight : 825;
+        int top = frameTop;
+        if (frameTop + height + frameHeight > available.bottom() + 1)
+            top = available.bottom() + 1 - height - frameHeight;
+        const QRect expected(0, top, 1100 + frame.left() + frame.right(), height + frameHeight);
+        QVERIFY2(waitFor([&] { return window.frameGeometry() == expected; }),
+                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(available.x())
+                                .arg(available.y())
+                                .arg(available.width())
+                                .arg(available.height())));
+        QVERIFY(available.contains(window.frameGeometry()));
+
+        // Closing gives the height back and leaves the window where it is.
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QCOMPARE(window.frameGeometry().top(), top);
+        window.setPosition(0, 0);
     }
 
     void closingUndoesAResizeMadeWhilePlaying() {

@@ -163,17 +163,11 @@ Rectangle {
         var videoWidth = vlcPlayer.video.width;
         if (videoWidth > 0) {
             var h = vlcPlayer.video.height / videoWidth * QuickView.width;
+            // A portrait picture must not push the window, or its frame,
+            // past the screen's available area.
             if (h > 20)
-                QuickView.height = Math.min(h, availableWindowHeight());
+                WindowFit.fitHeight(h);
         }
-    }
-
-    // A portrait picture must not push the window past the screen. QuickView's
-    // screen property is not visible to QML; the attached Screen is the window's.
-    function availableWindowHeight() {
-        if (Screen.desktopAvailableHeight > 0)
-            return Screen.desktopAvailableHeight;
-        return Number.POSITIVE_INFINITY;
     }
 
     function toggleFullScreen() {

@@ -47,13 +47,25 @@ MouseArea {
         opacity: 0.9
     }
 
-    // Runs exactly while the bar is on screen.
+    // Runs exactly while the bar is on screen. Its first refresh comes at
+    // once: until then the bar would show the values it had when it was last
+    // seen, perhaps of another file.
     Timer {
         id: refreshTimer
         interval: 1000
         repeat: true
         running: root.visible
+        triggeredOnStart: true
         onTriggered: root.refresh()
+    }
+
+    // A new media on a visible bar: its values, not the last one's.
+    Connections {
+        target: root.playerItem
+        function onMediaPlayerMediaChanged() {
+            if (root.visible)
+                refreshTimer.restart();
+        }
     }
 
     Item {
