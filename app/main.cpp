@@ -28,11 +28,10 @@ int main(int argc, char** argv) {
         startCore();
         showWindow(view);
 
-        // --- Update check: created here, with `view` as its parent. ---
+        // The view owns the checker, and the checker its dialogs: all end with the view.
         auto* updater =
             new MTUpdater(QString::fromStdString(kovra::settings::updateManifestUrl()), &view);
         updater->checkForUpdate(false);  // automatic: a window only for a newer version
-        // --- End of the update check. ---
 
         bringToFrontOnShowUp(app, view);
         result = app.exec();

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test.
+# Installs what the player, the tests and the benchmarks need, builds
+# everything and runs every test.
 # Without a display it starts its own Xvfb for the window tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" tests
 "$root/scripts/check-format.sh"
-"$root/scripts/build.sh"
+# On: the player command may have configured the same folder without them.
+"$root/scripts/build.sh" -DKOVRA_BUILD_TESTS=ON -DKOVRA_BUILD_BENCHMARKS=ON
 build=${KOVRA_BUILD_DIR:-$root/build}
 
 if [ -z "${DISPLAY:-}" ]; then

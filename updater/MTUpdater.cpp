@@ -49,6 +49,7 @@ MTUpdater::IMPORTANCE importanceOf(const QString& text) {
 }  // namespace
 
 constexpr std::chrono::milliseconds MTUpdater::kTransferTimeout;
+constexpr qint64 MTUpdater::kManifestSizeLimit;
 
 MTUpdater::MTUpdater(QString url, QObject* parent) : QObject(parent), manifestUrl(std::move(url)) {
     qRegisterMetaType<MTUpdater::IMPORTANCE>();
@@ -81,6 +82,12 @@ void MTUpdater::checkForUpdate(bool manual) {
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(stallLimit.count()));
     QNetworkReply* reply = networkManager.get(request);
+    // Qt would otherwise keep all that a server sends, without end. A body
+    // past the limit is no manifest: the abort ends the reply as failed.
+    reply->setReadBufferSize(kManifestSizeLimit + 1);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > kManifestSizeLimit) reply->abort();
+    });
     checks.insert(reply, Check{manual, false});
     if (manual) {
         checkingDialog->show();

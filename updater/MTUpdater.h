@@ -24,6 +24,9 @@ public:
 
     // How long a transfer may stall before the check counts as failed.
     static constexpr std::chrono::milliseconds kTransferTimeout{15000};
+    // A manifest is a few hundred bytes: a larger body fails the check, and
+    // the transfer is given up as soon as it passes this size.
+    static constexpr qint64 kManifestSizeLimit = 64 * 1024;
 
     // `url` is the manifest's full address, used as given.
     explicit MTUpdater(QString url, QObject* parent = nullptr);
@@ -44,7 +47,8 @@ signals:
     void versionReceived(QString version, QString downloadURL, QString description,
                          MTUpdater::IMPORTANCE importance);
     // Anything else: a network error or time-out, another status, a body that
-    // is no JSON object, a missing or empty "version".
+    // is larger than kManifestSizeLimit or no JSON object, a missing or empty
+    // "version".
     void checkVersionFail();
 
 private slots:

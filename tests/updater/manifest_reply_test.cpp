@@ -1,8 +1,11 @@
 // What counts as a manifest: replies of a real HTTP server on 127.0.0.1, read
-// by an automatic check. Only a complete 200 reply with a JSON object and a
-// non-empty "version" is reported; everything else is a failure that shows
-// nothing.
+// by an automatic check. Only a complete 200 reply of at most 64 KiB with a
+// JSON object and a non-empty "version" is reported; everything else is a
+// failure that shows nothing. A body without end is given up early.
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 #include <chrono>
 
@@ -21,7 +24,79 @@ namespace {
 // How the server answers the manifest path.
 enum class Answer { Route, CutBody, Hang, Garbage, Redirect, RedirectLoop, RedirectToOtherScheme };
 
+// A manifest padded with blanks to exactly `size` bytes: still valid JSON.
+QByteArray paddedTo(const QByteArray& manifest, qint64 size) {
+    return manifest + QByteArray(int(size - manifest.size()), ' ');
+}
+
+// How an endless body is framed.
+enum class Framing { HugeLength, Chunked, UntilClose };
+
+// An HTTP server on 127.0.0.1 that answers the first request with the start
+// of a manifest and then keeps sending, as fast as the client takes it, up to
+// kGiveUpAfter. It counts what the client took and notices when the client
+// hangs up.
+class EndlessBodyServer {
+public:
+    static constexpr qint64 kGiveUpAfter = 128ll * 1024 * 1024;
+
+    explicit EndlessBodyServer(Framing framing) : framing(framing) {
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] { accept(); });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QString url() const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(manifestPath());
+    }
+    qint64 sent() const { return written; }
+    bool clientHungUp() const { return hungUp; }
+
+private:
+    void accept() {
+        if (client) return;
+        client = server.nextPendingConnection();
+        QObject::connect(client, &QTcpSocket::readyRead, &server, [this] { readRequest(); });
+        QObject::connect(client, &QTcpSocket::bytesWritten, &server, [this] { sendMore(); });
+        QObject::connect(client, &QTcpSocket::disconnected, &server, [this] { hungUp = true; });
+        readRequest();
+    }
+
+    void readRequest() {
+        request += client->readAll();
+        if (answered || !request.contains("\r\n\r\n")) return;
+        answered = true;
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        if (framing == Framing::HugeLength) head += "Content-Length: 10000000000\r\n";
+        if (framing == Framing::Chunked) head += "Transfer-Encoding: chunked\r\n";
+        if (framing == Framing::UntilClose) head += "Connection: close\r\n";
+        client->write(head + "\r\n");
+        send("{\"version\":\"1.0.5\",\"description\":\"");
+    }
+
+    void sendMore() {
+        if (client->bytesToWrite() > 0 || written >= kGiveUpAfter) return;
+        send(QByteArray(64 * 1024, 'a'));
+    }
+
+    void send(const QByteArray& data) {
+        if (framing == Framing::Chunked)
+            client->write(QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n");
+        else
+            client->write(data);
+        written += data.size();
+    }
+
+    Framing framing;
+    QTcpServer server;
+    QPointer<QTcpSocket> client;
+    QByteArray request;
+    bool answered = false;
+    qint64 written = 0;
+    bool hungUp = false;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Framing)
 
 Q_DECLARE_METATYPE(Answer)
 
@@ -75,6 +150,12 @@ private slots:
             << Answer::Route << 200 << QByteArray("{\"version\":2}") << false << "" << 0;
         QTest::newRow("array document")
             << Answer::Route << 200 << QByteArray("[\"1.0.5\"]") << false << "" << 0;
+        QTest::newRow("manifest of 64 KiB")
+            << Answer::Route << 200 << paddedTo(newer, MTUpdater::kManifestSizeLimit) << true
+            << "1.0.5" << advice;
+        QTest::newRow("manifest one byte over 64 KiB")
+            << Answer::Route << 200 << paddedTo(newer, MTUpdater::kManifestSizeLimit + 1) << false
+            << "" << 0;
         QTest::newRow("trailing garbage")
             << Answer::Route << 200 << newer + "x" << false << "" << 0;
         QTest::newRow("201 with a JSON body") << Answer::Route << 201 << newer << false << "" << 0;
@@ -177,6 +258,30 @@ private slots:
         QCOMPARE(arguments.at(2).toString(), QString::fromUtf8("Neu: \xc3\xbc"
                                                                "ber"));
         QCOMPARE(arguments.at(3).value<MTUpdater::IMPORTANCE>(), MTUpdater::ADVICE);
+    }
+
+    // A body that never ends fails once it passes the limit: the checker hangs
+    // up instead of taking (and keeping) all it is sent.
+    void endlessBodyFails_data() {
+        QTest::addColumn<Framing>("framing");
+        QTest::newRow("announced length of 10 GB") << Framing::HugeLength;
+        QTest::newRow("chunked") << Framing::Chunked;
+        QTest::newRow("until the connection closes") << Framing::UntilClose;
+    }
+
+    void endlessBodyFails() {
+        QFETCH(Framing, framing);
+        EndlessBodyServer server(framing);
+        MTUpdater updater(server.url());
+        QSignalSpy received(&updater, &MTUpdater::versionReceived);
+        QSignalSpy failed(&updater, &MTUpdater::checkVersionFail);
+        updater.checkForUpdate(false);
+        QTRY_VERIFY_WITH_TIMEOUT(failed.count() + received.count() > 0, kovra::test::kTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientHungUp(), kovra::test::kTimeoutMs);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(received.count(), 0);
+        // What the sockets of both ends hold, far below what the server would send.
+        QVERIFY2(server.sent() < 32 * 1024 * 1024, qPrintable(QString::number(server.sent())));
     }
 
     // A request that gets no answer at all fails instead of waiting for ever.
