@@ -49,6 +49,14 @@ bool ConnectionStream::is_readable() const {
     return !aborted_ && (begin_ < end_ || waitFor(POLLIN, kReadLimit));
 }
 
+bool ConnectionStream::peerClosed() const {
+    pollfd entry{fd_, POLLIN | POLLRDHUP, 0};
+    if (::poll(&entry, 1, 0) <= 0) return false;
+    if (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 bool ConnectionStream::is_writable() const { return !aborted_ && waitFor(POLLOUT, kWriteLimit); }
 
 ssize_t ConnectionStream::read(char* ptr, size_t size) {

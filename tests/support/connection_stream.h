@@ -26,6 +26,8 @@ public:
     // Writes all of `bytes` past the library (bounded like any write).
     bool writeRaw(const std::string& bytes);
     void abort() { aborted_ = true; }
+    // True once the client has closed or reset its side (it gave up waiting).
+    bool peerClosed() const;
     // The first line received, without its line end, once it is complete.
     const std::string& requestLine() const { return requestLine_; }
 

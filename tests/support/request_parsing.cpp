@@ -54,11 +54,11 @@ std::optional<std::string> queryValue(const std::string& target, const std::stri
 ByteRange parseByteRange(const std::string& header, uint64_t size) {
     const std::string prefix = "bytes=";
     if (header.compare(0, prefix.size(), prefix) != 0) return {};
-    const std::string spec = header.substr(prefix.size());
-    const size_t dash = spec.find('-');
-    if (dash == std::string::npos || spec.find(',') != std::string::npos) return {};
-    const std::string firstText = spec.substr(0, dash);
-    const std::string lastText = spec.substr(dash + 1);
+    const std::string rangeText = header.substr(prefix.size());
+    const size_t dash = rangeText.find('-');
+    if (dash == std::string::npos || rangeText.find(',') != std::string::npos) return {};
+    const std::string firstText = rangeText.substr(0, dash);
+    const std::string lastText = rangeText.substr(dash + 1);
     uint64_t first = 0;
     uint64_t last = 0;
     const bool hasFirst = parseNumber(firstText, first);
@@ -68,11 +68,11 @@ ByteRange parseByteRange(const std::string& header, uint64_t size) {
     if (!hasFirst) {  // "-N": the last N bytes
         if (!hasLast) return {};
         if (last == 0 || size == 0) return {ByteRange::Unsatisfiable};
-        return {ByteRange::Part, size - std::min(last, size), size - 1};
+        return {ByteRange::Partial, size - std::min(last, size), size - 1};
     }
     if (hasLast && last < first) return {};
     if (first >= size) return {ByteRange::Unsatisfiable};
-    return {ByteRange::Part, first, hasLast ? std::min(last, size - 1) : size - 1};
+    return {ByteRange::Partial, first, hasLast ? std::min(last, size - 1) : size - 1};
 }
 
 }  // namespace kovra::test

@@ -14,8 +14,8 @@ namespace kovra::test {
 std::optional<std::string> queryValue(const std::string& target, const std::string& key);
 
 struct ByteRange {
-    enum Kind { Whole, Part, Unsatisfiable } kind = Whole;
-    uint64_t first = 0;  // inclusive, when kind is Part
+    enum Kind { Whole, Partial, Unsatisfiable } kind = Whole;
+    uint64_t first = 0;  // inclusive, when kind is Partial
     uint64_t last = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "connection_stream.h"
+#include "generated_thumbnail.h"
 #include "request_parsing.h"
 
 namespace kovra::test {
@@ -83,7 +84,7 @@ void serveFile(const httplib::Request& req, httplib::Response& res, const std::s
     uint64_t first = 0;
     uint64_t length = size;
     res.status = 200;
-    if (range.kind == ByteRange::Part) {
+    if (range.kind == ByteRange::Partial) {
         res.status = 206;
         first = range.first;
         length = range.last - range.first + 1;
@@ -172,6 +173,7 @@ struct TestMediaServer::Impl {
 
     Fault faultFor(const std::string& path) const;  // needs mutex
     void record(httplib::Request& req);
+    void finished();
     void recordUnparsed(const std::string& requestLine);
     void handle(const httplib::Request& req, httplib::Response& res);
     void answer(const httplib::Request& req, httplib::Response& res);
@@ -194,6 +196,11 @@ struct TestMediaServer::Impl {
     std::map<std::string, Thumbnail> thumbnails;                   // -- guarded by mutex
     std::map<std::string, Fault> faults;                           // -- guarded by mutex
     Fault globalFault = Fault::None;                               // -- guarded by mutex
+    bool generatedThumbnails = false;                              // -- guarded by mutex
+    ThumbnailAnswer thumbnailAnswer = ThumbnailAnswer::Image;      // -- guarded by mutex
+    size_t thumbnailRequests = 0;                                  // -- guarded by mutex
+    int running = 0;                                               // -- guarded by mutex
+    int peakRunning = 0;                                           // -- guarded by mutex
     std::vector<RecordedRequest> recorded;                         // -- guarded by mutex
 };
 
@@ -209,6 +216,7 @@ bool Listener::process_and_close_socket(socket_t sock) {
             recorded = true;
         });
         tConnection = nullptr;
+        if (recorded) owner_.finished();
         // Requests the library refuses (a blank or a second "?" in the target)
         // are recorded too: tests look for what the player sent.
         if (!recorded && !stream.requestLine().empty()) owner_.recordUnparsed(stream.requestLine());
@@ -220,7 +228,10 @@ bool Listener::process_and_close_socket(socket_t sock) {
 
 Fault TestMediaServer::Impl::faultFor(const std::string& path) const {
     const auto it = faults.find(path);
-    return it != faults.end() ? it->second : globalFault;
+    if (it != faults.end()) return it->second;
+    if (thumbnailAnswer == ThumbnailAnswer::Hang && startsWith(path, kApi + "/thumbnails/"))
+        return Fault::Hang;
+    return globalFault;
 }
 
 void TestMediaServer::Impl::record(httplib::Request& req) {
@@ -235,7 +246,17 @@ void TestMediaServer::Impl::record(httplib::Request& req) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
+        if (startsWith(req.path, kApi + "/thumbnails/")) ++thumbnailRequests;
+        peakRunning = std::max(peakRunning, ++running);
         recorded.push_back(std::move(entry));
+    }
+    changed.notify_all();
+}
+
+void TestMediaServer::Impl::finished() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
     }
     changed.notify_all();
 }
@@ -258,8 +279,11 @@ void TestMediaServer::Impl::handle(const httplib::Request& req, httplib::Respons
     ConnectionStream& connection = *tConnection;
     Fault fault;
     {
+        // A hang also ends when the client closes its side, so a client that
+        // gives up is seen as no longer running.
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return stopping || faultFor(req.path) != Fault::Hang; });
+        while (!stopping && faultFor(req.path) == Fault::Hang && !connection.peerClosed())
+            changed.wait_for(lock, std::chrono::milliseconds(50));
         fault = stopping ? Fault::Hang : faultFor(req.path);
     }
     if (fault == Fault::Hang || fault == Fault::Garbage) {  // a hang that ends in a stop
@@ -306,10 +330,15 @@ void TestMediaServer::Impl::answer(const httplib::Request& req, httplib::Respons
             lock.unlock();
             serveFile(req, res, file);
         }
-    } else if (startsWith(path, thumbnail)) {
-        const auto it = thumbnails.find(path.substr(thumbnail.size()));
-        if (it != thumbnails.end())
+    } else if (startsWith(path, thumbnail) && thumbnailAnswer == ThumbnailAnswer::Image) {
+        const std::string id = path.substr(thumbnail.size());
+        const auto it = thumbnails.find(id);
+        if (it != thumbnails.end()) {
             setReply(res, {200, it->second.bytes, it->second.contentType, {}});
+        } else if (generatedThumbnails) {
+            lock.unlock();
+            setReply(res, {200, generatedThumbnailJpeg(id), "image/jpeg", {}});
+        }
     }
 }
 
@@ -383,6 +412,19 @@ void TestMediaServer::addThumbnail(const std::string& id, const std::string& byt
     impl_->thumbnails[id] = {bytes, contentType};
 }
 
+void TestMediaServer::setGeneratedThumbnails(bool on) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->generatedThumbnails = on;
+}
+
+void TestMediaServer::setThumbnailAnswer(ThumbnailAnswer answer) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        impl_->thumbnailAnswer = answer;
+    }
+    impl_->changed.notify_all();
+}
+
 void TestMediaServer::setRoute(const std::string& path, int status, const std::string& body,
                                const std::string& contentType, const HeaderList& headers) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
@@ -439,6 +481,28 @@ bool TestMediaServer::waitForRequests(size_t count, std::chrono::milliseconds ti
 void TestMediaServer::clearRequests() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->recorded.clear();
+    impl_->thumbnailRequests = 0;
+    impl_->peakRunning = impl_->running;
+}
+
+size_t TestMediaServer::thumbnailRequestCount() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->thumbnailRequests;
+}
+
+int TestMediaServer::runningRequests() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->running;
+}
+
+int TestMediaServer::peakRunningRequests() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->peakRunning;
+}
+
+bool TestMediaServer::waitForRunningAtMost(int count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(impl_->mutex);
+    return impl_->changed.wait_for(lock, timeout, [&] { return impl_->running <= count; });
 }
 
 }  // namespace kovra::test

@@ -19,7 +19,9 @@
 //   /localshare/v1/playback/<id>?token=T 401 on a refused token, 404 for an unknown
 //                                        id, else the registered file with single
 //                                        byte-range support (206, Content-Range, 416)
-//   /localshare/v1/thumbnails/<id>       registered bytes (no token), else 404
+//   /localshare/v1/thumbnails/<id>       registered bytes (no token), else a
+//                                        generated JPEG when switched on, else 404;
+//                                        setThumbnailAnswer makes them all 404 or hang
 // Query values are read from the raw query: split at "&", then at the first "=",
 // percent-decoded with "+" as a blank, so "token=ab%3D%3D" and "token=ab==" match.
 //
@@ -28,7 +30,8 @@
 //
 // Every connection carries one request and is closed after the answer, so each
 // fault applies to whole connections. Up to 24 requests are served at once (hung
-// ones included); later connections wait their turn. All methods are thread-safe
+// ones included); later connections wait their turn. A hung request ends when its
+// client closes the connection, so tests can see a client give up. All methods are thread-safe
 // and may be called while the server runs. The destructor stops the server;
 // requests held by a hang fault are then dropped without an answer.
 //
@@ -53,6 +56,13 @@ enum class Fault {
     Hang,     // read the request, then answer nothing until cleared or stopped
     CutBody,  // send the real headers with the full Content-Length, half the body, close
     Garbage,  // send bytes that are not HTTP, close
+};
+
+// How every thumbnail request is answered, registered or not.
+enum class ThumbnailAnswer {
+    Image,     // the registered or generated picture, else 404
+    NotFound,  // 404
+    Hang,      // nothing, until the client gives up, the answer changes or the server stops
 };
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -96,6 +106,10 @@ public:
     void addThumbnail(const std::string& id, const std::string& bytes,
                       const std::string& contentType = "image/png");
 
+    // IDs without registered bytes get generatedThumbnailJpeg(id) (320x180).
+    void setGeneratedThumbnails(bool on);
+    void setThumbnailAnswer(ThumbnailAnswer answer);
+
     // Any other endpoint on this server, e.g. a fake live-TV service.
     void setRoute(const std::string& path, int status, const std::string& body,
                   const std::string& contentType = "application/json",
@@ -120,6 +134,16 @@ public:
     bool waitForRequests(size_t count,
                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     void clearRequests();
+
+    // Requests to /localshare/v1/thumbnails/ since the start or the last clear.
+    size_t thumbnailRequestCount() const;
+    // Requests received and not yet answered or given up on, and the most there
+    // were at once since the start or the last clearRequests.
+    int runningRequests() const;
+    int peakRunningRequests() const;
+    // True as soon as at most `count` requests are running; false at the time-out.
+    bool waitForRunningAtMost(int count,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
     struct Impl;
 

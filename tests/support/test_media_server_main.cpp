@@ -30,8 +30,11 @@ const char kUsage[] =
     "  --name NAME           announced display name (default Kovra Test Media Server)\n"
     "  --system TYPE         announced system type: linux, windows or osx (default linux)\n"
     "  --announce-port N     UDP port announced to (default 25278)\n"
+    "  --thumbnails MODE     thumbnail answers: none (404, the default), generated (a\n"
+    "                        320x180 JPEG per file ID) or hang (never answered)\n"
     "  --help                show this text\n"
-    "Stop it with Ctrl-C.\n";
+    "Stop it with Ctrl-C; it then prints how many thumbnails were asked for and\n"
+    "the most requests that ran at once.\n";
 
 int usageError(const std::string& message) {
     std::cerr << "kovra-test-media-server: " << message << "\n" << kUsage;
@@ -53,15 +56,17 @@ int main(int argc, char** argv) {
                                                   {"--id", "kovra-test-media-server"},
                                                   {"--name", "Kovra Test Media Server"},
                                                   {"--system", "linux"},
-                                                  {"--announce-port", "25278"}};
+                                                  {"--announce-port", "25278"},
+                                                  {"--thumbnails", "none"}};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::cout << kUsage;
             return 0;
         }
-        static const char* known[] = {"--root", "--port", "--password", "--announce",
-                                      "--id",   "--name", "--system",   "--announce-port"};
+        static const char* known[] = {"--root",      "--port", "--password", "--announce",
+                                      "--id",        "--name", "--system",   "--announce-port",
+                                      "--thumbnails"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known))
             return usageError("unknown option " + option);
         if (i + 1 >= argc) return usageError(option + " needs a value");
@@ -78,6 +83,9 @@ int main(int argc, char** argv) {
         return usageError("bad --announce-port");
     if (options.count("--announce") && !parsePort(options["--announce"], interval, 1))
         return usageError("bad --announce");
+    const std::string thumbnails = options["--thumbnails"];
+    if (thumbnails != "none" && thumbnails != "generated" && thumbnails != "hang")
+        return usageError("bad --thumbnails");
 
     // Signals are taken by sigtimedwait below, on this thread only: block them
     // before the server starts its threads, which inherit the mask.
@@ -90,6 +98,8 @@ int main(int argc, char** argv) {
 
     kovra::test::TestMediaServer server;
     if (options.count("--password")) server.setPassword(options["--password"]);
+    server.setGeneratedThumbnails(thumbnails == "generated");
+    if (thumbnails == "hang") server.setThumbnailAnswer(kovra::test::ThumbnailAnswer::Hang);
     const kovra::test::ShareSummary summary = kovra::test::shareFolder(server, options["--root"]);
     try {
         server.start(port);
@@ -122,6 +132,8 @@ int main(int argc, char** argv) {
         const timespec wait{interval > 0 ? interval : 3600, 0};
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
     }
+    std::cout << server.thumbnailRequestCount() << " thumbnail requests, at most "
+              << server.peakRunningRequests() << " requests at once" << std::endl;
     server.stop();
     return 0;
 }

@@ -8,11 +8,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QColor>
+#include <QImage>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <thread>
+
+#include "generated_thumbnail.h"
 
 namespace kovra::test {
 namespace {
@@ -286,6 +291,82 @@ TEST(TestMediaServer, ServesThumbnailsRoutesAndRedirects) {
     EXPECT_EQ(server.requestTargets(),
               (std::vector<std::string>{"/hop1?channel=pa://cctv_p2p_hdcctv1", "/hop2",
                                         "/api2/live.do"}));
+}
+
+TEST(TestMediaServer, GeneratesThumbnailsPerFileIdWhenSwitchedOn) {
+    TestMediaServer server;
+    server.addThumbnail("own", "registered", "image/png");
+    server.start();
+    const auto client = clientFor(server);
+    auto reply = client->Get("/localshare/v1/thumbnails/a");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 404);
+
+    server.setGeneratedThumbnails(true);
+    for (const std::string id : {"a", "b"}) {
+        SCOPED_TRACE(id);
+        reply = client->Get("/localshare/v1/thumbnails/" + id);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->get_header_value("Content-Type"), "image/jpeg");
+        const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(reply->body.data()),
+                                              int(reply->body.size()), "JPEG");
+        ASSERT_EQ(image.size(), QSize(320, 180));
+        const QColor expected(QRgb(generatedThumbnailColour(id)));
+        const QColor seen = image.pixelColor(160, 90);
+        EXPECT_LE(std::abs(seen.red() - expected.red()) +
+                      std::abs(seen.green() - expected.green()) +
+                      std::abs(seen.blue() - expected.blue()),
+                  12);
+    }
+    EXPECT_NE(generatedThumbnailColour("a"), generatedThumbnailColour("b"));
+    reply = client->Get("/localshare/v1/thumbnails/own");  // registered bytes win
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, "registered");
+
+    server.setThumbnailAnswer(ThumbnailAnswer::NotFound);
+    for (const std::string id : {"a", "own"}) {
+        reply = client->Get("/localshare/v1/thumbnails/" + id);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 404) << id;
+    }
+    EXPECT_EQ(server.thumbnailRequestCount(), 6u);
+    reply = client->Get("/ping");
+    EXPECT_EQ(server.thumbnailRequestCount(), 6u);
+    server.clearRequests();
+    EXPECT_EQ(server.thumbnailRequestCount(), 0u);
+}
+
+TEST(TestMediaServer, HungThumbnailsRunUntilTheirClientsGiveUp) {
+    TestMediaServer server;
+    server.setThumbnailAnswer(ThumbnailAnswer::Hang);
+    server.start();
+    std::vector<std::thread> callers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 3; ++i) {
+        callers.emplace_back([&, i] {
+            // Gives up once all three are held.
+            const RawReply reply = rawExchange(
+                server.port(), get("/localshare/v1/thumbnails/t" + std::to_string(i)), 5000ms);
+            if (!reply.bytes.empty()) ++answered;
+        });
+    }
+    ASSERT_TRUE(server.waitForRequests(3));
+    EXPECT_EQ(server.runningRequests(), 3);
+    for (auto& caller : callers) caller.join();
+    EXPECT_TRUE(server.waitForRunningAtMost(0));
+    EXPECT_EQ(server.peakRunningRequests(), 3);
+    EXPECT_EQ(answered, 0);
+    server.clearRequests();
+    EXPECT_EQ(server.peakRunningRequests(), 0);
+
+    // Answered normally once the switch is back.
+    server.setThumbnailAnswer(ThumbnailAnswer::Image);
+    server.setGeneratedThumbnails(true);
+    const auto reply = clientFor(server)->Get("/localshare/v1/thumbnails/t0");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(server.peakRunningRequests(), 1);
 }
 
 TEST(TestMediaServer, RecordsRawTargetsInArrivalOrder) {
