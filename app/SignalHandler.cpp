@@ -1,8 +1,10 @@
 #include "SignalHandler.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 #include "PendingReport.h"
@@ -45,10 +47,23 @@ void emitReport(Signal signal, const char* first, const char* second) {
         Qt::QueuedConnection);
 }
 
+// The shortest time between two deliveries of the discovery thread's
+// reports: during a storm the scene would otherwise spend most of the GUI
+// thread's time on lists that the next report replaces at once.
+constexpr qint64 kMinDeliveryGapMs = 100;
+QElapsedTimer sinceLastDelivery;  // -- GUI thread only
+
 void deliverPendingServerLists(SignalHandler* handler) {
+    if (sinceLastDelivery.isValid() && sinceLastDelivery.elapsed() < kMinDeliveryGapMs) {
+        // Still posted: reports meanwhile only replace the waiting one.
+        const qint64 wait = qMax<qint64>(0, kMinDeliveryGapMs - sinceLastDelivery.elapsed());
+        QTimer::singleShot(wait, handler, [handler] { deliverPendingServerLists(handler); });
+        return;
+    }
     QString serverListJson, manuallyAddedServerListJson;
-    if (pendingServerLists.take(serverListJson, manuallyAddedServerListJson))
-        emit handler->refreshServerList(serverListJson, manuallyAddedServerListJson);
+    if (!pendingServerLists.take(serverListJson, manuallyAddedServerListJson)) return;
+    sinceLastDelivery.start();
+    emit handler->refreshServerList(serverListJson, manuallyAddedServerListJson);
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ public slots:
 // on the GUI thread. Server-list reports from other threads are coalesced:
 // while one waits for the GUI thread a newer one replaces it, and a report
 // made on the GUI thread supersedes the waiting one, so the scene always
-// ends on the newest lists and nothing queues up during a storm.
+// ends on the newest lists and nothing queues up during a storm; and they
+// reach the scene at most about ten times a second, so a storm leaves the
+// GUI thread free to draw.
 void refreshServerListCallback(const char* serverListJson, const char* manuallyAddedServerListJson);
 void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson);
 void refreshContentFileListCallback(const char* folderListJson, const char* fileListJson);

@@ -6,10 +6,12 @@
 //
 // - hover to repaint: a real pointer move (xdotool) onto the Add button until
 //   the screen shows the button changed, then off it until it shows it back,
-//   over and over while the flood lasts (10 s; at rest, as long);
+//   over and over while the flood lasts (10 s; at rest, as long); a change
+//   not drawn within 10 s is counted apart;
 // - flood end to last names: after the flood, one more round of every server
 //   with its resting name (one a millisecond, server 0, the top row, last);
-//   from the end of that round until the rows show the resting picture;
+//   from the end of that round until the rows show the resting picture
+//   (-1 when not within 30 s);
 // - resident memory (VmRSS) at rest before the flood, its highest value
 //   during the flood, and 10 s after the flood's end, and VmHWM at the end.
 //
@@ -90,7 +92,7 @@ Setup& setup() {
 }
 
 // One hover on and off the Add button: the milliseconds until each was drawn
-// (-1 when not within a minute).
+// (-1 when not within 10 seconds).
 std::vector<double> hoverOnce(ProgramSession& program) {
     std::vector<double> times;
     const QImage resting = program.grab().copy(kAddButton);
@@ -100,7 +102,7 @@ std::vector<double> hoverOnce(ProgramSession& program) {
         program.moveTo(target.x(), target.y());
         const bool onButton = target == kAddButton.center();
         const bool drawn = kovra::test::waitFor(
-            [&] { return (program.grab().copy(kAddButton) == resting) != onButton; }, 60s, 5ms);
+            [&] { return (program.grab().copy(kAddButton) == resting) != onButton; }, 10s, 5ms);
         times.push_back(drawn ? timer.nsecsElapsed() / 1e6 : -1);
     }
     return times;
@@ -132,7 +134,7 @@ void floodCase(benchmark::State& state, int perSecond) {
         QElapsedTimer sinceEnd;
         sinceEnd.start();
         const bool shown = kovra::test::waitFor(
-            [&] { return program.grab().copy(kTopRows) == s.restingRows; }, 120s, 5ms);
+            [&] { return program.grab().copy(kTopRows) == s.restingRows; }, 30s, 5ms);
         const double toNames = shown ? sinceEnd.nsecsElapsed() / 1e6 : -1;
         while (sinceEnd.elapsed() < 10000) {
             for (double t : hoverOnce(program)) hovers.push_back(t);
@@ -142,8 +144,12 @@ void floodCase(benchmark::State& state, int perSecond) {
             state.SkipWithError("the program ended");
             return;
         }
+        const long missed = std::count(hovers.begin(), hovers.end(), -1.0);
+        hovers.erase(std::remove(hovers.begin(), hovers.end(), -1.0), hovers.end());
         state.counters["hover_ms_median"] = median(hovers);
-        state.counters["hover_ms_max"] = *std::max_element(hovers.begin(), hovers.end());
+        state.counters["hover_ms_max"] =
+            hovers.empty() ? -1 : *std::max_element(hovers.begin(), hovers.end());
+        state.counters["hovers_not_drawn"] = double(missed);
         state.counters["end_to_names_ms"] = toNames;
         state.counters["rss_idle_mb"] = idle;
         state.counters["rss_during_max_mb"] = during;

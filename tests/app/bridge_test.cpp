@@ -4,6 +4,7 @@
 // coalesced on the way.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -363,6 +364,35 @@ TEST(BridgeCoalescingTest, ReportsWaitingForTheGuiThreadAreReplacedByTheNewest) 
     }));
     EXPECT_LE(spy.count(), reports);
     for (QThread* thread : threads) EXPECT_EQ(thread, QThread::currentThread());
+}
+
+// While another thread reports without pause, the GUI thread gets the newest
+// lists only about ten times a second, leaving it free to draw; it still
+// ends on the last report.
+TEST(BridgeCoalescingTest, AStormReachesTheSceneOnlyAFewTimesASecond) {
+    SignalHandler* bridge = SignalHandler::instance();
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
+    std::atomic<bool> stop{false};
+    std::atomic<int> last{-1};
+    std::thread storm([&] {
+        for (int i = 0; !stop; ++i) {
+            const std::string servers = "[" + std::to_string(i) + "]";
+            SignalHandler_RefreshServerList(servers.c_str(), "[]");
+            last = i;
+        }
+    });
+    QElapsedTimer stormTime;
+    stormTime.start();
+    ASSERT_TRUE(waitFor([&] { return stormTime.elapsed() >= 2000; }));
+    stop = true;
+    storm.join();
+    const qint64 seconds = (stormTime.elapsed() + 999) / 1000;
+    ASSERT_TRUE(waitFor([&] {
+        return !spy.isEmpty() && spy.last()[0].toString() == QString("[%1]").arg(last.load());
+    }));
+    // One delivery per tenth of a second at most, and the one after the storm.
+    EXPECT_GE(spy.count(), 2);
+    EXPECT_LE(spy.count(), seconds * 10 + 2);
 }
 
 // A report made on the GUI thread reaches the scene before the entry call

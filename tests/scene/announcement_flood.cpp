@@ -50,6 +50,7 @@ std::string AnnouncementFlood::restingName(int server) {
 void AnnouncementFlood::start(int perSecond, std::chrono::milliseconds duration) {
     stop();
     stopping = false;
+    datagrams = 0;
     active = true;
     sender = std::thread([this, perSecond, duration] {
         flood(perSecond, duration);

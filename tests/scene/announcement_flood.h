@@ -27,8 +27,8 @@ public:
     // it has not had before. Returns at once.
     void start(int perSecond, std::chrono::milliseconds duration);
     bool running() const { return active; }
-    void stop();  // ends the flood now and waits for its thread
-    long sent() const { return datagrams; }
+    void stop();                             // ends the flood now and waits for its thread
+    long sent() const { return datagrams; }  // by the last flood
 
     // One announcement of every server with its resting name, one a
     // millisecond (slow enough for the receiver's buffer), in the order
