@@ -7,7 +7,9 @@
 #include <QLocalSocket>
 #include <QRegExp>
 #include <QSharedMemory>
+#include <QStandardPaths>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 
 struct SingleApplicationPrivate {
@@ -23,26 +25,45 @@ QString SingleApplication::instanceKey() {
     return key + QString::number(::getuid());
 }
 
+QString SingleApplication::serverName() {
+    // Qt makes the folder if needed, and refuses one that is not the user's own.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return QString();
+    return folder + QLatin1Char('/') + instanceKey();
+}
+
 SingleApplication::SingleApplication(int& argc, char** argv)
     : QApplication(argc, argv), d(new SingleApplicationPrivate) {
     d->owner = this;
-    const QString key = instanceKey();
-    d->sharedMemory = new QSharedMemory(key);
+    d->sharedMemory = new QSharedMemory(instanceKey());
+    const QString server = serverName();
 
     if (!claimMarker()) {
         // Another instance runs: the connection itself wakes it; nothing is sent.
-        if (wakeRunningInstance(key)) std::exit(0);
+        if (wakeRunningInstance(server)) std::exit(0);
         // Nobody of ours listens: the segment is not a running instance of
         // ours (a stale one we may not remove, or another key's that shares
         // its System V key), so this start goes on as the first.
         delete d->sharedMemory;
         d->sharedMemory = nullptr;
     }
+    listenForLaterStarts(server);
+}
+
+void SingleApplication::listenForLaterStarts(const QString& server) {
     d->localServer = new QLocalServer();
-    QLocalServer::removeServer(key);  // a name left behind by an earlier process
-    d->localServer->setSocketOptions(QLocalServer::UserAccessOption);
-    d->localServer->listen(key);
     connect(d->localServer, SIGNAL(newConnection()), this, SLOT(slotConnectionEstablished()));
+    d->localServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server.isEmpty()) {
+        QLocalServer::removeServer(server);  // a name left behind by an earlier process
+        if (d->localServer->listen(server)) return;
+    }
+    // The program runs on, but a later start will not find it and runs as a
+    // second instance.
+    const QString reason =
+        server.isEmpty() ? QStringLiteral("no runtime folder") : d->localServer->errorString();
+    std::fprintf(stderr, "single instance: cannot listen on \"%s\": %s\n",
+                 server.toLocal8Bit().constData(), reason.toLocal8Bit().constData());
 }
 
 bool SingleApplication::claimMarker() {
@@ -59,7 +80,7 @@ bool SingleApplication::claimMarker() {
     return false;
 }
 
-bool SingleApplication::wakeRunningInstance(const QString& key) {
+bool SingleApplication::wakeRunningInstance(const QString& server) {
     // Within 100 ms. A refused or missing socket may only mean that the first
     // instance has made its segment but not yet listens, so ask again until
     // then; a socket that exists but does not answer in time counts as a
@@ -68,7 +89,7 @@ bool SingleApplication::wakeRunningInstance(const QString& key) {
     elapsed.start();
     d->localSocket = new QLocalSocket();
     for (;;) {
-        d->localSocket->connectToServer(key, QIODevice::ReadWrite);
+        d->localSocket->connectToServer(server, QIODevice::ReadWrite);
         const qint64 left = 100 - elapsed.elapsed();
         if (d->localSocket->waitForConnected(static_cast<int>(qMax<qint64>(left, 0)))) return true;
         const QLocalSocket::LocalSocketError error = d->localSocket->error();

@@ -1,7 +1,8 @@
 // The single-instance start in real processes (the shell's probe program,
 // built from the program's own start-up parts): later starts end with status
-// 0 and wake the first, a killed first instance blocks nothing, and separate
-// temporary folders or users never meet.
+// 0 and wake the first, a killed first instance blocks nothing, separate
+// temporary folders or users never meet, the socket lies in the user's own
+// runtime folder, and a socket that cannot listen is reported.
 #include <gtest/gtest.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QSharedMemory>
 #include <QTemporaryDir>
 
@@ -33,6 +36,18 @@ std::unique_ptr<Program> startProbe(const QProcessEnvironment& env, const QStrin
         std::make_unique<Program>(program, QStringList{"single-instance"} + extra, env, uid);
     probe->endByClosingInput();
     return probe;
+}
+
+// The single-instance key of the user `uid`, for this process's names.
+QString instanceKeyOf(int uid) {
+    QString key = SingleApplication::instanceKey();
+    key.chop(QString::number(::getuid()).size());
+    return key + QString::number(uid);
+}
+
+bool isSocket(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
 TEST(SingleInstanceTest, LaterStartsEndWithZeroAndWakeTheFirstOnceEach) {
@@ -116,6 +131,73 @@ TEST(SingleInstanceTest, AnotherUsersInstanceNeverEndsOurs) {
         << later->standardOutput().toStdString() << later->standardError().toStdString();
     EXPECT_TRUE(ours->waitForLine("showUp"));
     EXPECT_EQ(theirs->countLines("showUp"), 0);
+}
+
+TEST(SingleInstanceTest, TheSocketLiesInTheRuntimeFolderOnly) {
+    TestEnvironment env;
+    auto first = startProbe(probeEnvironment(env));
+    ASSERT_TRUE(first->waitForLine("first")) << first->standardError().toStdString();
+    const QString key = SingleApplication::instanceKey();
+    EXPECT_TRUE(isSocket(env.runtimeDir() + "/" + key));
+    EXPECT_FALSE(QFile::exists(env.tempDir() + "/" + key));
+    first->closeInput();
+    EXPECT_EQ(first->waitForExit(), 0);
+    EXPECT_FALSE(first->standardError().contains("single instance"))
+        << first->standardError().toStdString();
+}
+
+// In a temporary folder that all users share, another user's socket under our
+// name is none of ours: we neither wake it nor fail to listen because of it.
+TEST(SingleInstanceTest, ANameTakenInTheSharedFolderByAnotherUserDoesNotStopOurStarts) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a process as another user";
+    const int nobody = 65534;
+    TestEnvironment env;
+    QTemporaryDir shared("/tmp/kovra-shared-XXXXXX");
+    ASSERT_TRUE(shared.isValid());
+    ::chmod(QFile::encodeName(shared.path()).constData(), 01777);
+    // Ours run as nobody; this process, root, is the other user and takes the
+    // name first. Nobody cannot remove root's socket from a sticky folder.
+    QLocalServer theirs;
+    theirs.setSocketOptions(QLocalServer::WorldAccessOption);  // anyone may knock
+    ASSERT_TRUE(theirs.listen(shared.path() + "/" + instanceKeyOf(nobody)));
+    const QString runtime = shared.path() + "/runtime-of-ours";
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), nobody, nobody), 0);
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    QProcessEnvironment ours = probeEnvironment(env);
+    ours.insert("TMPDIR", shared.path());
+    ours.insert("XDG_RUNTIME_DIR", runtime);
+    // The build folder may be closed to other users: ours is a copy.
+    const QString probe = shared.path() + "/kovra_shell_probe";
+    ASSERT_TRUE(QFile::copy(KOVRA_SHELL_PROBE, probe));
+    ::chmod(QFile::encodeName(probe).constData(), 0755);
+
+    auto first = startProbe(ours, {}, nobody, probe);
+    ASSERT_TRUE(first->waitForLine("first")) << first->standardError().toStdString();
+    EXPECT_TRUE(isSocket(runtime + "/" + instanceKeyOf(nobody)));
+    for (int start = 1; start <= 2; ++start) {
+        auto later = startProbe(ours, {}, nobody, probe);
+        EXPECT_EQ(later->waitForExit(), 0)
+            << later->standardOutput().toStdString() << later->standardError().toStdString();
+        EXPECT_TRUE(first->waitForLine("showUp", start)) << start;
+    }
+    EXPECT_FALSE(theirs.waitForNewConnection(0));  // nobody of ours knocked there
+}
+
+TEST(SingleInstanceTest, ASocketThatCannotListenIsReported) {
+    TestEnvironment env;
+    // A folder under the socket's name: it cannot be removed as a leftover
+    // socket would be, and nothing can listen there.
+    const QString server = env.runtimeDir() + "/" + SingleApplication::instanceKey();
+    ASSERT_TRUE(QDir().mkdir(server));
+    auto first = startProbe(probeEnvironment(env));
+    ASSERT_TRUE(first->waitForLine("first")) << first->standardError().toStdString();
+    first->closeInput();
+    EXPECT_EQ(first->waitForExit(), 0);
+    const QString error = first->standardError();
+    EXPECT_TRUE(error.contains("single instance: cannot listen on \"" + server + "\": "))
+        << error.toStdString();
+    EXPECT_EQ(error.count("single instance"), 1) << error.toStdString();
 }
 
 TEST(SingleInstanceTest, NamesThatDifferOnlyInDroppedCharactersMeet) {

@@ -2,8 +2,9 @@
 // real window, with real libVLC playing generated media and real Qt input
 // events: showing and hiding the overlay, the time texts, the bar's values
 // when it appears and when a new media starts, seeking on release,
-// the volume round trip, the play/pause and mute buttons, the track pages,
-// loading a subtitle through the file dialog, and the picture sliders.
+// the volume round trip, the play/pause and mute buttons, the track pages
+// (titles from the file shown as plain text), loading a subtitle through the
+// file dialog, and the picture sliders.
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -382,6 +383,61 @@ private slots:
         QCOMPARE(page->property("currentIndex").toInt(), other);
         QCOMPARE(m_h->player()->audio()->track(), other);
         QVERIFY(rows[other]->childItems().value(1)->isVisible());
+    }
+
+    // Track titles come from the media file: they show as they stand. As rich
+    // text these titles would draw red.
+    void trackTitlesShowAsPlainText_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("subtitle") << 0 << "subtitleView"
+                                  << "RED SUBTITLE";
+        QTest::newRow("audio") << 1 << "audioView"
+                               << "RED AUDIO";
+    }
+
+    void trackTitlesShowAsPlainText() {
+        QFETCH(int, tab);
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        QVERIFY(play(screenMediaUrl("screen_marked_up_tracks.mp4")));
+        QVERIFY(waitFor([&] {
+            return m_h->player()->audio()->count() > 1 && m_h->player()->subtitle()->count() > 1;
+        }));
+        QVERIFY(openPanelAtTab(tab));
+        QQuickItem* pageItem = panelItem(page.toLatin1().constData());
+        QVERIFY(waitFor([&] { return pageItem->isVisible(); }));
+
+        const QString markup = QStringLiteral("<font color=\"#ff0000\">%1</font>").arg(title);
+        QQuickItem* label = nullptr;
+        auto* column = qobject_cast<QQuickItem*>(ScreenHarness::partOf(pageItem, "rows"));
+        for (QQuickItem* row : rowsOf(column)) {
+            for (QQuickItem* child : row->childItems()) {
+                if (child->inherits("QQuickText") &&
+                    child->property("text").toString().contains(markup))
+                    label = child;
+            }
+        }
+        QVERIFY2(label, qPrintable(markup));
+
+        // The label draws white letters, tags included, and nothing red.
+        const QImage image = m_h->view().grabWindow();
+        const QRect box =
+            label->mapRectToScene(label->boundingRect()).toAlignedRect() & image.rect();
+        QVERIFY(!box.isEmpty());
+        int white = 0;
+        int red = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++white;
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90) ++red;
+            }
+        }
+        QCOMPARE(red, 0);
+        QVERIFY(white > 0);
+        QCOMPARE(label->property("textFormat").toInt(), 0);  // Text.PlainText
     }
 
     void subtitleLoadAndCancel() {

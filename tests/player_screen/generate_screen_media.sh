@@ -6,6 +6,8 @@
 #   screen_1000x10.mp4   30 s, a very wide strip, no audio
 #   screen_360x640.mp4   30 s, portrait, no audio
 #   screen_audio.m4a     30 s, a tone only: no picture size
+#   screen_marked_up_tracks.mp4  30 s, an audio and a subtitle track whose
+#                        titles are HTML that would draw red as rich text
 set -euo pipefail
 out=${1:?usage: generate_screen_media.sh OUTDIR}
 stamp_name=screen
@@ -31,8 +33,23 @@ tone() {
      -c:a aac -b:a 64k -movflags +faststart -f mp4 "$tmp"
 }
 
+# Track titles come from the file: outside text that looks like markup.
+marked_up_tracks() {
+  local subtitles="$out/.tmp-$$-marked_up.srt"
+  printf '1\n00:00:00,000 --> 00:00:30,000\nA subtitle\n' > "$subtitles"
+  ff -f lavfi -i "testsrc=size=160x120:rate=25:duration=30" \
+     -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=30" \
+     -i "$subtitles" -map 0:v -map 1:a -map 2:s \
+     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 64k -c:s mov_text \
+     -metadata:s:a:0 'title=<font color="#ff0000">RED AUDIO</font>' \
+     -metadata:s:s:0 'title=<font color="#ff0000">RED SUBTITLE</font>' \
+     -movflags +faststart -f mp4 "$tmp"
+  rm -f "$subtitles"
+}
+
 produce screen_640x480.mp4 quadrants_with_tone
 produce screen_1000x10.mp4 plain 1000x10
 produce screen_360x640.mp4 plain 360x640
 produce screen_audio.m4a tone
+produce screen_marked_up_tracks.mp4 marked_up_tracks
 finish_generation

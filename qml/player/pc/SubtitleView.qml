@@ -67,6 +67,8 @@ ScrollView {
                         color: "white"
                         font.pixelSize: 12
                         wrapMode: Text.Wrap
+                        // Track names come from the media file.
+                        textFormat: Text.PlainText
                         text: itemName
                     }
                 }
