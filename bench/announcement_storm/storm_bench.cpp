@@ -74,9 +74,17 @@ struct Setup {
         flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
         kovra::test::waitFor([] { return false; }, 3s);
         flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
-        kovra::test::waitFor([] { return false; }, 3s);
-        restingRows = program->grab().copy(kTopRows);
-        ready = true;
+        // The resting picture once the rows have stopped changing for a second:
+        // on a busy machine the last report may not be drawn yet.
+        QImage previous;
+        ready = kovra::test::waitFor(
+            [&] {
+                restingRows = program->grab().copy(kTopRows);
+                const bool settled = restingRows == previous;
+                previous = restingRows;
+                return settled;
+            },
+            60s, 1000ms);
     }
     QTemporaryDir home;
     uint16_t port = kovra::test::freeUdpPort();
