@@ -60,6 +60,13 @@ TEST(QmlAvConfig, BuildsTheArgumentListFromTheSettings) {
         {"hardware decoding",
          [](QmlAvConfig& c) { c.setHardwareDecoding(true); },
          {"--no-video-title-show", "--ffmpeg-hw", "--avcodec-hw=any"}},
+        {"output modules",
+         [](QmlAvConfig& c) {
+             c.setVideoOutputModule("dummy");
+             c.setVideoWindowModule("none");
+             c.setAudioOutputModule("alsa");
+         },
+         {"--no-video-title-show", "--vout=dummy", "--window=none", "--aout=alsa"}},
         {"everything",
          [](QmlAvConfig& c) {
              c.setNetworkCaching(300);
@@ -94,6 +101,9 @@ TEST(QmlAvConfig, LibvlcAcceptsEveryArgumentThatTheSettingsProduce) {
     config.setMarqueeFilterEnabled(true);
     config.setLogoFilterEnabled(true);
     config.setHardwareDecoding(true);
+    config.setVideoOutputModule("dummy");
+    config.setVideoWindowModule("none");
+    config.setAudioOutputModule("alsa");
     libvlc_instance_t* instance = config.acquireInstance();
     EXPECT_NE(instance, nullptr);
     config.releaseInstance(instance);
