@@ -50,9 +50,6 @@ QList<QByteArray> QmlAvConfig::instanceArguments() const {
     }
     if (!m_videoOutputModule.isEmpty())
         arguments << QByteArrayLiteral("--vout=") + m_videoOutputModule;
-    if (!m_videoWindowModule.isEmpty()) {
-        arguments << QByteArrayLiteral("--window=") + m_videoWindowModule;
-    }
     if (!m_audioOutputModule.isEmpty())
         arguments << QByteArrayLiteral("--aout=") + m_audioOutputModule;
     return arguments;

@@ -33,11 +33,10 @@ public:
     void setVerboseLogging(bool enabled) { m_verboseLogging = enabled; }
     void setHideVideoTitle(bool hide) { m_hideVideoTitle = hide; }
     void setHardwareDecoding(bool enabled) { m_hardwareDecoding = enabled; }
-    // libVLC's output modules ("--vout", "--window", "--aout"); empty:
-    // libVLC picks one. A player given a video output draws into it whatever
-    // these name; they matter to players that play without one, and to sound.
+    // libVLC's output modules ("--vout", "--aout"); empty: libVLC picks one.
+    // A player given a video output draws into it whatever this names; the
+    // choice matters to players that play without one, and to the sound.
     void setVideoOutputModule(const QByteArray& module) { m_videoOutputModule = module; }
-    void setVideoWindowModule(const QByteArray& module) { m_videoWindowModule = module; }
     void setAudioOutputModule(const QByteArray& module) { m_audioOutputModule = module; }
     // Never reachable from outside input: every option would then reach
     // libVLC as trusted.
@@ -65,7 +64,6 @@ private:
     bool m_hideVideoTitle = true;
     bool m_hardwareDecoding = false;
     QByteArray m_videoOutputModule;  // empty: not passed
-    QByteArray m_videoWindowModule;  // empty: not passed
     QByteArray m_audioOutputModule;  // empty: not passed
     bool m_trustAllOptions = false;
     int m_useCount = 0;                       // acquisitions not yet released

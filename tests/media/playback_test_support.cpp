@@ -26,7 +26,6 @@ void configurePlayback() {
 void useOutputsWithoutDevices() {
     QmlAvConfig& config = QmlAvConfig::instance();
     config.setVideoOutputModule(QByteArrayLiteral("dummy"));
-    config.setVideoWindowModule(QByteArrayLiteral("none"));
     config.setAudioOutputModule(QByteArrayLiteral("alsa"));
 }
 

@@ -17,9 +17,8 @@ namespace kovra::test {
 void configurePlayback();
 
 // libVLC's outputs for tests, whatever plugins and sound server the machine
-// has: a player without our video output draws into libVLC's dummy output,
-// with no window (no display, no system library), and sound goes to ALSA,
-// whose default
+// has: a player without our video output draws into libVLC's dummy output
+// (no display, no system library), and sound goes to ALSA, whose default
 // device the tests make a null one (KovraTestMedia.cmake). Call before the
 // first player is made.
 void useOutputsWithoutDevices();

@@ -63,10 +63,9 @@ TEST(QmlAvConfig, BuildsTheArgumentListFromTheSettings) {
         {"output modules",
          [](QmlAvConfig& c) {
              c.setVideoOutputModule("dummy");
-             c.setVideoWindowModule("none");
              c.setAudioOutputModule("alsa");
          },
-         {"--no-video-title-show", "--vout=dummy", "--window=none", "--aout=alsa"}},
+         {"--no-video-title-show", "--vout=dummy", "--aout=alsa"}},
         {"everything",
          [](QmlAvConfig& c) {
              c.setNetworkCaching(300);
@@ -102,7 +101,6 @@ TEST(QmlAvConfig, LibvlcAcceptsEveryArgumentThatTheSettingsProduce) {
     config.setLogoFilterEnabled(true);
     config.setHardwareDecoding(true);
     config.setVideoOutputModule("dummy");
-    config.setVideoWindowModule("none");
     config.setAudioOutputModule("alsa");
     libvlc_instance_t* instance = config.acquireInstance();
     EXPECT_NE(instance, nullptr);
