@@ -48,6 +48,10 @@ QList<QByteArray> QmlAvConfig::instanceArguments() const {
     if (m_hardwareDecoding) {
         arguments << QByteArrayLiteral("--ffmpeg-hw") << QByteArrayLiteral("--avcodec-hw=any");
     }
+    if (!m_videoOutputModule.isEmpty())
+        arguments << QByteArrayLiteral("--vout=") + m_videoOutputModule;
+    if (!m_audioOutputModule.isEmpty())
+        arguments << QByteArrayLiteral("--aout=") + m_audioOutputModule;
     return arguments;
 }
 

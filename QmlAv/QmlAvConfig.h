@@ -33,6 +33,11 @@ public:
     void setVerboseLogging(bool enabled) { m_verboseLogging = enabled; }
     void setHideVideoTitle(bool hide) { m_hideVideoTitle = hide; }
     void setHardwareDecoding(bool enabled) { m_hardwareDecoding = enabled; }
+    // libVLC's output modules ("--vout", "--aout"); empty: libVLC picks one.
+    // A player given a video output draws into it whatever this names; the
+    // choice matters to players that play without one, and to the sound.
+    void setVideoOutputModule(const QByteArray& module) { m_videoOutputModule = module; }
+    void setAudioOutputModule(const QByteArray& module) { m_audioOutputModule = module; }
     // Never reachable from outside input: every option would then reach
     // libVLC as trusted.
     void setTrustAllOptions(bool trust) { m_trustAllOptions = trust; }
@@ -58,6 +63,8 @@ private:
     bool m_verboseLogging = false;
     bool m_hideVideoTitle = true;
     bool m_hardwareDecoding = false;
+    QByteArray m_videoOutputModule;  // empty: not passed
+    QByteArray m_audioOutputModule;  // empty: not passed
     bool m_trustAllOptions = false;
     int m_useCount = 0;                       // acquisitions not yet released
     libvlc_instance_t* m_instance = nullptr;  // owned while m_useCount > 0

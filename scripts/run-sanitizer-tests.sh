@@ -1,19 +1,41 @@
 #!/usr/bin/env bash
-# Builds the libVLC wrapper and its tests with AddressSanitizer (build-asan/),
-# the listener list and the frame pool with ThreadSanitizer (build-tsan/), and,
-# when clang is there, the fuzz targets with libFuzzer, ASan and UBSan
-# (build-fuzz/); then runs them. Only those targets are built; libVLC itself
-# is not instrumented, so ThreadSanitizer runs only the tests that do not use it.
+# Builds the core library (with the live-channel and cipher code), the libVLC
+# wrapper and their tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/), the core, the listener list and the frame pool with
+# ThreadSanitizer (build-tsan/), and, when clang is there, the fuzz targets
+# with libFuzzer, ASan and UBSan (build-fuzz/); then runs them. Only those
+# targets are built; libVLC itself is not instrumented, so ThreadSanitizer
+# runs only the tests that do not use it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Undefined behaviour stops the program (-fno-sanitize-recover); say where.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 configure() {  # build-dir sanitizer
   cmake -S "$root" -B "$root/$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKOVRA_SANITIZER="$2" -DKOVRA_BUILD_BENCHMARKS=OFF >/dev/null
 }
 
-configure build-asan address
+core_targets=(kovra_core_unit_test kovra_core_entry_test kovra_core_driver
+              kovra_server_requests_test kovra_listing_entry_test kovra_cntv_test
+              kovra_encrypt_test)
+core_labels='^(core|server_requests|cntv|encrypt)$'
+# The request tests' test media server runs on cpp-httplib, whose library is
+# not instrumented: ThreadSanitizer reports races inside it that it cannot judge.
+core_thread_targets=(kovra_core_unit_test kovra_core_entry_test kovra_core_driver kovra_cntv_test
+                     kovra_encrypt_test)
+core_thread_labels='^(core|cntv|encrypt)$'
+
+configure build-asan address,undefined
+# The core: discovery thread, entry calls, the store, the requests to media
+# servers, the live-channel lookups and the ciphers.
+cmake --build "$root/build-asan" -j"$jobs" --target "${core_targets[@]}"
+(
+  cd "$root/build-asan"
+  export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+  ctest -L "$core_labels" -j"$jobs" --output-on-failure --timeout 600
+)
 cmake --build "$root/build-asan" -j"$jobs" --target vlc_callbacks_holder_tests vlc_wrapper_tests
 (
   cd "$root/build-asan"
@@ -39,10 +61,13 @@ cmake --build "$root/build-asan" -j"$jobs" --target app_bridge_tests
 )
 
 configure build-tsan thread
-cmake --build "$root/build-tsan" -j"$jobs" --target vlc_callbacks_holder_tests qmlav_frame_pool_tests
+cmake --build "$root/build-tsan" -j"$jobs" --target vlc_callbacks_holder_tests qmlav_frame_pool_tests \
+    "${core_thread_targets[@]}"
 (
   cd "$root/build-tsan"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  # The core's threads: discovery, the entry calls' callbacks, the store.
+  ctest -L "$core_thread_labels" -j"$jobs" --output-on-failure --timeout 600
   ctest -L '^vlc_holder$' -j"$jobs" --output-on-failure --timeout 600
   # The frame pool with decoding threads, libVLC not started.
   ctest -R '^FramePoolTest\.' -j"$jobs" --output-on-failure --timeout 600

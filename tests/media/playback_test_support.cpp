@@ -13,6 +13,7 @@ void configurePlayback() {
     config.setMarqueeFilterEnabled(true);
     config.setLogoFilterEnabled(true);
     config.setVerboseLogging(false);
+    useOutputsWithoutDevices();
 #if defined(__SANITIZE_ADDRESS__)
     // The leak check runs at exit. libVLC unloads its plugins with the last
     // instance and leaves some of their allocations behind, reported without
@@ -20,6 +21,12 @@ void configurePlayback() {
     // loaded, so that only real leaks are reported.
     config.acquireInstance();
 #endif
+}
+
+void useOutputsWithoutDevices() {
+    QmlAvConfig& config = QmlAvConfig::instance();
+    config.setVideoOutputModule(QByteArrayLiteral("dummy"));
+    config.setAudioOutputModule(QByteArrayLiteral("alsa"));
 }
 
 QString mediaUrl(const QString& name) {

@@ -12,9 +12,16 @@
 namespace kovra::test {
 
 // The settings the shell gives the playback module at start (adjust,
-// marquee and logo filters on, verbose logging off). Call once, before the
-// first player is made.
+// marquee and logo filters on, verbose logging off), with the outputs of
+// useOutputsWithoutDevices(). Call once, before the first player is made.
 void configurePlayback();
+
+// libVLC's outputs for tests, whatever plugins and sound server the machine
+// has: a player without our video output draws into libVLC's dummy output
+// (no display, no system library), and sound goes to ALSA, whose default
+// device the tests make a null one (KovraTestMedia.cmake). Call before the
+// first player is made.
+void useOutputsWithoutDevices();
 
 // The location (file:// URL) of a generated test clip.
 QString mediaUrl(const QString& name);

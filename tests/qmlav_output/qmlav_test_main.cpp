@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "playback_test_support.h"
+
 #if defined(__SANITIZE_THREAD__)
 // Qt is not built with ThreadSanitizer, so the locks it takes while posting
 // an event from a decoding thread to the GUI thread are invisible to it; what
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     qputenv("TMPDIR", QFile::encodeName(tempRoot.path()));
 
     QCoreApplication app(argc, argv);
+    kovra::test::useOutputsWithoutDevices();
     QCoreApplication::setApplicationName(QStringLiteral("kovra-qmlav-test"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

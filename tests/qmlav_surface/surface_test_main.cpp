@@ -11,6 +11,7 @@
 #include <string>
 
 #include "QmlAvModule.h"
+#include "playback_test_support.h"
 #include "surface_window.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,5 +47,6 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kovra-qmlav-surface-test"));
     // The meta-types (the fill mode in spied signals) come with the module.
     registerQmlAvModule();
+    kovra::test::useOutputsWithoutDevices();
     return RUN_ALL_TESTS();
 }

@@ -26,14 +26,10 @@ Fields openDialog(Scene& scene) {
             scene.items(window->contentItem(), "portField").front()};
 }
 
-// Types into a field as the user does: click into it, select all, type.
 void type(Scene& scene, QQuickItem* field, const QString& text) {
-    scene.click(field);
-    EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
-    QTest::keyClick(field->window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field->window(), Qt::Key_Delete);
-    if (!text.isEmpty()) Scene::typeText(field->window(), text);
-    EXPECT_EQ(field->property("text").toString(), text);
+    ASSERT_TRUE(scene.typeInto(field, text))
+        << "typed " << text.toStdString() << ", the field shows "
+        << field->property("text").toString().toStdString();
 }
 
 TEST(AddDevice, OpensWithEmptyAddressAndThePresetPort) {
@@ -74,8 +70,8 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
         SCOPED_TRACE((c.address + " / " + c.port).toStdString());
         const int before = scene.repeaterCount("manuallyAddedServerRepeater");
         Fields dialog = openDialog(scene);
-        type(scene, dialog.address, c.address);
-        type(scene, dialog.port, c.port);
+        ASSERT_NO_FATAL_FAILURE(type(scene, dialog.address, c.address));
+        ASSERT_NO_FATAL_FAILURE(type(scene, dialog.port, c.port));
         scene.click(scene.items(dialog.window->contentItem(), "saveButton").front());
 
         if (c.saved) {
@@ -112,7 +108,7 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
 TEST(AddDevice, CancelEmptiesTheFieldsAndTitleBarCloseKeepsThem) {
     Scene scene;
     Fields dialog = openDialog(scene);
-    type(scene, dialog.address, "10.0.0.4");
+    ASSERT_NO_FATAL_FAILURE(type(scene, dialog.address, "10.0.0.4"));
     dialog.window->close();  // what the title bar's close button does
     ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
     dialog = openDialog(scene);

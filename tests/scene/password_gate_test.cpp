@@ -44,10 +44,8 @@ protected:
 
     void typePassword(const QString& password) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-        scene.click(field);
-        ASSERT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
-        Scene::typeText(window, password);
-        ASSERT_EQ(field->property("text").toString(), password);
+        ASSERT_TRUE(scene.typeInto(field, password))
+            << "the field shows " << field->property("text").toString().toStdString();
     }
 
     void press(const char* button) {
@@ -80,7 +78,7 @@ TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
     EXPECT_FALSE(requested(server, "/localshare/v1/playlist"));
 
     // A wrong password: stored, tried, refused, and the window asks again, empty.
-    typePassword("wrong");
+    ASSERT_NO_FATAL_FAILURE(typePassword("wrong"));
     press("passwordSaveButton");
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(field->property("text").toString(), "");
@@ -88,7 +86,7 @@ TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
     EXPECT_FALSE(requested(server, "/localshare/v1/playlist"));
 
     server.clearRequests();
-    typePassword("secret");
+    ASSERT_NO_FATAL_FAILURE(typePassword("secret"));
     press("passwordSaveButton");
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(waitFor([&] { return folderRows() == 1; }));
@@ -104,7 +102,7 @@ TEST_F(PasswordGate, CancelClosesTheWindowAndRequestsNothing) {
     server.setPassword("secret");
     openServer();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
-    typePassword("typed");
+    ASSERT_NO_FATAL_FAILURE(typePassword("typed"));
     press("passwordCancelButton");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(field->property("text").toString(), "");
@@ -116,7 +114,7 @@ TEST_F(PasswordGate, ClosingByTheTitleBarLeavesNoPasswordBehind) {
     server.setPassword("secret");
     openServer();
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
-    typePassword("half typed");
+    ASSERT_NO_FATAL_FAILURE(typePassword("half typed"));
     window->close();  // what the title bar's close button does
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_EQ(field->property("text").toString(), "");
@@ -165,7 +163,7 @@ TEST_F(PasswordGate, TwoRefusedRequestsRetryOnlyTheLatest) {
                 .arg(port, folder));
         ASSERT_TRUE(window->isVisible());
     }
-    typePassword("secret");
+    ASSERT_NO_FATAL_FAILURE(typePassword("secret"));
     press("passwordSaveButton");
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(requested(server, "/localshare/v1/playlist?filePath=%2Fsecond"));

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJSValue>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -207,8 +208,39 @@ void Scene::moveTo(QQuickWindow* window, QPointF scenePoint) {
     QTest::mouseMove(window, scenePoint.toPoint());
 }
 
-void Scene::typeText(QWindow* window, const QString& text) {
-    for (QChar c : text) QTest::keyClick(window, c.toLatin1());
+namespace {
+
+// The item that takes the keys of `field` once it has the focus: a text
+// field is a focus scope around its text input.
+QQuickItem* focusedInput(QQuickItem* field) {
+    QQuickItem* input = field;
+    while (input->isFocusScope() && input->scopedFocusItem()) input = input->scopedFocusItem();
+    return input;
+}
+
+void pressKey(QQuickItem* input, int key, Qt::KeyboardModifiers modifiers,
+              const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(input, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(input, &release);
+}
+
+}  // namespace
+
+bool Scene::typeInto(QQuickItem* field, const QString& text) {
+    click(field);
+    if (!waitFor([&] { return field->hasFocus() && focusedInput(field)->hasFocus(); })) {
+        return false;
+    }
+    QQuickItem* input = focusedInput(field);
+    pressKey(input, Qt::Key_A, Qt::ControlModifier);
+    pressKey(input, Qt::Key_Delete, Qt::NoModifier);
+    for (QChar c : text) {
+        // The key code of a letter is its upper case, as the keyboard sends it.
+        pressKey(input, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    }
+    return field->property("text").toString() == text;
 }
 
 QImage Scene::grab() { return view_->grabWindow(); }

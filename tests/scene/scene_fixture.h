@@ -85,8 +85,15 @@ public:
     void hover(QQuickItem* item);
     void moveTo(QQuickWindow* window, QPointF scenePoint);
 
-    // Real key presses, one per character (Latin-1 text).
-    static void typeText(QWindow* window, const QString& text);
+    // Types into a text field as the user does: a click into it, select all
+    // and delete, then one key press per character
+    // (Latin-1 text). Waits until the click has put the focus into the field
+    // and hands the keys to the item that holds it: the window's own focus
+    // comes and goes with the window system's focus events, which arrive
+    // late under load (and there is no window manager), and keys given to a
+    // window without it go nowhere. True when the field then shows what was
+    // typed.
+    bool typeInto(QQuickItem* field, const QString& text);
 
     QImage grab();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Startup.h"
+#include "playback_test_support.h"
 #include "private_locations.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     kovra::startup::setApplicationIdentity();
     QApplication app(argc, argv);
     kovra::startup::configurePlaybackModule();
+    kovra::test::useOutputsWithoutDevices();
     QDir().mkpath(kovra::startup::dataFolder());
     return RUN_ALL_TESTS();
 }

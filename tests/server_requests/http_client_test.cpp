@@ -194,6 +194,9 @@ bool limitAddressSpace(rlim_t slack) {
 }
 
 TEST_F(HttpClientTest, ABodyThatCannotBeStoredFailsOnlyThatRequest) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under the capped address space";
+#endif
     // The server (in this process) holds the body; the request runs in a
     // forked child whose address space is too small to keep it.
     server.setRoute("/huge", 200, std::string(64u << 20, 'x'));

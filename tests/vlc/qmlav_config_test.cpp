@@ -60,6 +60,12 @@ TEST(QmlAvConfig, BuildsTheArgumentListFromTheSettings) {
         {"hardware decoding",
          [](QmlAvConfig& c) { c.setHardwareDecoding(true); },
          {"--no-video-title-show", "--ffmpeg-hw", "--avcodec-hw=any"}},
+        {"output modules",
+         [](QmlAvConfig& c) {
+             c.setVideoOutputModule("dummy");
+             c.setAudioOutputModule("alsa");
+         },
+         {"--no-video-title-show", "--vout=dummy", "--aout=alsa"}},
         {"everything",
          [](QmlAvConfig& c) {
              c.setNetworkCaching(300);
@@ -94,6 +100,8 @@ TEST(QmlAvConfig, LibvlcAcceptsEveryArgumentThatTheSettingsProduce) {
     config.setMarqueeFilterEnabled(true);
     config.setLogoFilterEnabled(true);
     config.setHardwareDecoding(true);
+    config.setVideoOutputModule("dummy");
+    config.setAudioOutputModule("alsa");
     libvlc_instance_t* instance = config.acquireInstance();
     EXPECT_NE(instance, nullptr);
     config.releaseInstance(instance);
