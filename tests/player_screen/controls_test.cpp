@@ -205,22 +205,20 @@ private slots:
     void barShowsThePlayersValuesAsSoonAsItAppears() {
         QVERIFY(play(mediaUrl("clip_long.mp4")));
         QVERIFY(waitFor([&] { return m_h->player()->volume() > 0; }));
-        // Seen once early on; then hidden while the media plays on.
-        QVERIFY(showOverlay());
-        QVERIFY(waitFor([&] { return shownSeconds() >= 0; }));
-        QVERIFY(waitFor([&] { return !overlayShown(); }));
-        const int seenSeconds = shownSeconds();
+        QVERIFY(waitFor([&] { return m_h->player()->time() > 3000; }));
         holdRefreshTicks();
+        // What the hidden bar showed last: the start, another volume.
+        barPart("volumnSlider")->setProperty("value", 0.2);
         m_h->player()->setVolume(57);
         QVERIFY(waitFor([&] { return m_h->player()->volume() == 57u; }));
-        QVERIFY(waitFor([&] { return m_h->player()->time() > (seenSeconds + 3) * 1000.0; }));
-        QVERIFY(qAbs(sliderValue("volumnSlider") - 0.57) > 0.01);
+        barPart("currentTimeLabel")->setProperty("text", QStringLiteral("0:00"));
+        barPart("progressSlider")->setProperty("value", 0.0);
 
         QVERIFY(showOverlay());
-        QVERIFY2(waitFor([&] { return shownSeconds() >= seenSeconds + 3; }),
+        QVERIFY2(waitFor([&] { return shownSeconds() >= 3; }),
                  qPrintable(barPart("currentTimeLabel")->property("text").toString()));
         QVERIFY(waitFor([&] { return qAbs(sliderValue("volumnSlider") - 0.57) < 1e-9; }));
-        QVERIFY(sliderValue("progressSlider") > 0.05);
+        QVERIFY(waitFor([&] { return sliderValue("progressSlider") > 0.05; }));
         QCOMPARE(m_h->player()->volume(), 57u);
     }
 
@@ -229,16 +227,16 @@ private slots:
         m_h->player()->setPosition(0.7);
         QVERIFY(waitFor([&] { return m_h->player()->position() > 0.65; }));
         holdRefreshTicks();
-        // The pointer rests on the bar, which keeps the overlay.
+        // The open side panel keeps the overlay, wherever the pointer goes.
         QVERIFY(showOverlay());
-        m_h->moveMouse(m_h->windowPoint(m_h->item("controllerView"), QPointF(5, 5)));
-        QVERIFY(waitFor(
-            [&] { return m_h->part("playControlView")->property("containsMouse").toBool(); }));
+        panel()->setVisible(true);
         ScreenHarness::call(bar(), "refresh");
         QVERIFY(sliderValue("progressSlider") > 0.65);
         QVERIFY(shownSeconds() >= 19);
 
-        m_h->callScreen("playUrl", mediaUrl("clip_long.mp4"));
+        // As a live channel's next address starts: the player's media
+        // changes under the open bar.
+        m_h->player()->setMrl(mediaUrl("clip_long.mp4"));
         QVERIFY2(
             waitFor([&] { return sliderValue("progressSlider") < 0.3 && shownSeconds() < 15; }),
             qPrintable(QStringLiteral("%1 at %2")

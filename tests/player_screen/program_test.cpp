@@ -106,7 +106,7 @@ protected:
         // The file's tile with its red thumbnail.
         ASSERT_TRUE(waitFor([&] {
             return program.grab().pixelColor(200 + 20 + 95, 30 + 80 + 10 + 59) == QColor(Qt::red);
-        }));
+        })) << (keep(program.grab(), "no-tile"), program.output().toStdString());
         keep(program.grab(), "folder");
         program.click(200 + 20 + 95, 30 + 80 + 10 + 59);
 
