@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "alternating_runs.h"
 #include "announcement_flood.h"
 #include "free_udp_port.h"
 #include "program_session.h"
@@ -57,13 +58,6 @@ double statusMegabytes(qint64 pid, const std::string& field) {
     while (std::getline(status, line))
         if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024;
     return -1;
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Setup {
@@ -154,7 +148,7 @@ void floodCase(benchmark::State& state, int perSecond) {
         }
         const long missed = std::count(hovers.begin(), hovers.end(), -1.0);
         hovers.erase(std::remove(hovers.begin(), hovers.end(), -1.0), hovers.end());
-        state.counters["hover_ms_median"] = median(hovers);
+        state.counters["hover_ms_median"] = kovra::bench::median(hovers);
         state.counters["hover_ms_max"] =
             hovers.empty() ? -1 : *std::max_element(hovers.begin(), hovers.end());
         state.counters["hovers_not_drawn"] = double(missed);
@@ -174,32 +168,10 @@ BENCHMARK(BM_AtRest)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Flood1000PerSecond)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FloodLoopbackMaximum)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-class RangeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            for (const auto& [name, counter] : run.counters)
-                values[run.run_name.function_name + " " + name].push_back(counter.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::vector<double>> values;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool hasRepetitions = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
-    if (!hasRepetitions) args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    kovra::bench::initializeAlternating(argc, argv, 3);
 
     kovra::test::OwnDisplay display;
     if (!display.ready()) {
@@ -207,14 +179,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     QGuiApplication app(argc, argv);
-    RangeReporter reporter;
+    kovra::bench::RangeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, values] : reporter.values) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        std::printf("%s: median %.1f, range %.1f to %.1f, %zu runs\n", name.c_str(), median(values),
-                    *low, *high, values.size());
-    }
-    std::fflush(stdout);
+    reporter.printMediansAndRanges();
     setup().program->stop();
     std::_Exit(0);
 }

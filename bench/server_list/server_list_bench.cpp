@@ -31,6 +31,7 @@
 
 #include "SignalHandler.h"
 #include "Startup.h"
+#include "alternating_runs.h"
 #include "kovra_core.h"
 #include "private_locations.h"
 #include "scene_fixture.h"
@@ -78,12 +79,6 @@ void settle() {
     drawn.wait(1000);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // Each iteration reports one of `before` untimed, lets it be drawn, then
 // reports one of `timed`. Besides the mean, the median and the highest of
 // the iterations, since the JavaScript engine's garbage collection falls on
@@ -105,9 +100,9 @@ void runReports(benchmark::State& state, const std::vector<std::string>& before,
         handled.push_back(handler * 1000);
         drawn.push_back(frame * 1000);
     }
-    state.counters["handler_ms_median"] = median(handled);
+    state.counters["handler_ms_median"] = kovra::bench::median(handled);
     state.counters["handler_ms_max"] = *std::max_element(handled.begin(), handled.end());
-    state.counters["to_frame_ms_median"] = median(drawn);
+    state.counters["to_frame_ms_median"] = kovra::bench::median(drawn);
 }
 
 constexpr int kServers = 512;
@@ -172,33 +167,10 @@ void BM_ReportsTakenDuringStorm(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportsTakenDuringStorm)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-class RangeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            values[run.benchmark_name() + " ms"].push_back(run.GetAdjustedRealTime());
-            for (const auto& [name, counter] : run.counters)
-                values[run.benchmark_name() + " " + name].push_back(counter.value);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::vector<double>> values;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool hasRepetitions = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
-    if (!hasRepetitions) args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    kovra::bench::initializeAlternating(argc, argv, 5);
 
     kovra::test::PrivateLocations locations;
     locations.applyToThisProcess();
@@ -209,14 +181,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(kovra::startup::dataFolder());
     scene();  // loads the scene and starts the core
 
-    RangeReporter reporter;
+    kovra::bench::RangeReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, values] : reporter.values) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        std::printf("%s: median %.2f, range %.2f to %.2f, %zu runs\n", name.c_str(), median(values),
-                    *low, *high, values.size());
-    }
-    std::fflush(stdout);
+    reporter.printMediansAndRanges();
     // The core's threads run on; end without running static destructors under them.
     std::_Exit(0);
 }
