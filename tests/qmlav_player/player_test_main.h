@@ -23,6 +23,13 @@
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) && !defined(KOVRA_TEST_OPENS_WINDOWS)
+// Without windows too, Qt's network bearer plugins open the D-Bus session
+// bus, found through the X display when one is set; libdbus keeps those
+// blocks till exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace kovra::test {
 
 // False when the private temporary location cannot be made.
