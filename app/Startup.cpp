@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -13,7 +14,9 @@
 #include "QmlAvModule.h"
 #include "SignalHandler.h"
 #include "SingleApplication.h"
+#include "ThumbnailNetworkAccess.h"
 #include "kovra_core.h"
+#include "settings.h"
 
 namespace kovra::startup {
 
@@ -52,6 +55,11 @@ void publishContext(QQuickView& view) {
     QQmlContext* context = view.rootContext();
     context->setContextProperty(QStringLiteral("SignalHandler"), SignalHandler::instance());
     context->setContextProperty(QStringLiteral("QuickView"), &view);
+    // One factory for the process; the engine asks it for each loader thread.
+    static ThumbnailNetworkAccessFactory networkAccess(
+        temporaryFolder() + QStringLiteral("/tmp/thumbnail"),
+        static_cast<qint64>(kovra::settings::thumbnailCacheBytes()));
+    view.engine()->setNetworkAccessManagerFactory(&networkAccess);
 }
 
 void loadScene(QQuickView& view) { view.setSource(QUrl(QStringLiteral("qrc:/qml/kovra.qml"))); }

@@ -33,7 +33,8 @@ bool installTranslation(QTranslator& translator);
 void configurePlaybackModule();
 
 // Context properties "SignalHandler" (creating the bridge, which installs the
-// core's report handlers) and "QuickView". Before loadScene.
+// core's report handlers) and "QuickView", and the engine's network access with
+// the thumbnails' disk cache. Before loadScene.
 void publishContext(QQuickView& view);
 
 // Loads "qrc:/qml/kovra.qml"; the window takes the root item's size.

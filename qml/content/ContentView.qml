@@ -13,11 +13,87 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
+    // The file entries of the listing shown that have no tile yet; tiles are
+    // made a batch per step, so the window keeps drawing while a big folder
+    // fills in (the first batch covers the screen).
+    property var filesWaiting: []
+    // The tiles that hold their parts: within about a screen of the view.
+    property int nearFirst: 0
+    property int nearEnd: 0
+
     function clear() {
         folderRepeater.model = 0;
-        fileRepeater.model = 0;
+        showFiles(null);
         navigationListModel.clear();
     }
+
+    function showFiles(entries) {
+        filesWaiting = [];
+        tileFeeder.stop();
+        nearFirst = nearEnd = 0;
+        fileModel.clear();
+        if (!entries)
+            return;
+        filesWaiting = entries;
+        addTiles(tileFeeder.firstBatch);
+        if (filesWaiting.length > 0)
+            tileFeeder.start();
+    }
+
+    function addTiles(count) {
+        var batch = filesWaiting.splice(0, count);
+        var rows = [];
+        for (var i = 0; i < batch.length; ++i) {
+            var entry = batch[i] || {};
+            rows.push({ "name": String(entry.name === undefined ? "" : entry.name),
+                        "fileId": String(entry.fileId === undefined ? "" : entry.fileId) });
+        }
+        fileModel.append(rows);
+        updateNearTiles();
+    }
+
+    // Tiles within a screen above and below the view get their parts, the
+    // others drop them. The flow puts file tiles in rows of equal size, so the
+    // range follows from the scroll position alone. Tiles on screen are made
+    // last: the image loader starts the newest requests first.
+    function updateNearTiles() {
+        var count = fileRepeater.count;
+        var first = 0;
+        var end = 0;
+        var visibleFirst = 0;
+        var visibleEnd = 0;
+        if (contentView.visible && count > 0 && fileGridView.width > 0) {
+            var perRow = Math.max(1, Math.floor((fileGridView.width + fileGridView.spacing)
+                                                / (tileWidth + fileGridView.spacing)));
+            var rowHeight = tileHeight + fileGridView.spacing;
+            var viewTop = scrollView.flickableItem.contentY - fileGridView.y;
+            var viewHeight = scrollView.viewport.height;
+            var rowOf = function(y) { return Math.max(0, Math.floor(y / rowHeight)); };
+            var clampTile = function(row) { return Math.max(0, Math.min(count, row * perRow)); };
+            first = clampTile(rowOf(viewTop - viewHeight));
+            end = clampTile(rowOf(viewTop + 2 * viewHeight) + 1);
+            visibleFirst = clampTile(rowOf(viewTop));
+            visibleEnd = clampTile(rowOf(viewTop + viewHeight) + 1);
+        }
+        var i;
+        for (i = nearFirst; i < nearEnd; ++i) {
+            if ((i < first || i >= end) && i < count)
+                fileRepeater.itemAt(i).near = false;
+        }
+        for (i = first; i < visibleFirst; ++i)
+            fileRepeater.itemAt(i).near = true;
+        for (i = end - 1; i >= visibleEnd; --i)
+            fileRepeater.itemAt(i).near = true;
+        for (i = visibleEnd - 1; i >= visibleFirst; --i)
+            fileRepeater.itemAt(i).near = true;
+        nearFirst = first;
+        nearEnd = end;
+    }
+
+    readonly property int tileWidth: 190
+    readonly property int tileHeight: 160
+
+    onVisibleChanged: updateNearTiles()
 
     function setContentView(serverID, ipAddress, port, folderName, baseFolderPath) {
         contentView.serverID = serverID;
@@ -120,24 +196,50 @@ Rectangle {
                 anchors.topMargin: 10
                 width: parent.width - 20
                 spacing: 20
+                onWidthChanged: contentView.updateNearTiles()
+                onYChanged: contentView.updateNearTiles()
 
                 Repeater {
                     id: fileRepeater
                     objectName: "fileRepeater"
-                    model: 0
+                    model: ListModel {
+                        id: fileModel
+                    }
 
                     FileGridViewDelegate {
                         ipAddress: contentView.ipAddress
-                        port: parseInt(contentView.hostPort, 10) || 0
-                        name: modelData.name
-                        fileId: modelData.fileId
-                        shown: fileGridView.y + y + height >= scrollView.flickableItem.contentY
-                               && fileGridView.y + y <= scrollView.flickableItem.contentY
-                                  + scrollView.viewport.height
-                        onClicked: contentView.playMediaFile(modelData.fileId)
+                        port: contentView.portNumber
+                        name: model.name
+                        fileId: model.fileId
+                        onClicked: contentView.playMediaFile(fileId)
                     }
                 }
             }
+        }
+    }
+
+    readonly property int portNumber: parseInt(hostPort, 10) || 0
+
+    Connections {
+        target: scrollView.flickableItem
+        function onContentYChanged() { contentView.updateNearTiles(); }
+    }
+    Connections {
+        target: scrollView.viewport
+        function onHeightChanged() { contentView.updateNearTiles(); }
+    }
+
+    Timer {
+        id: tileFeeder
+        readonly property int firstBatch: 200
+        readonly property int batch: 500
+        // A batch per frame or so: Timer runs on the scene's animation clock.
+        interval: 1
+        repeat: true
+        onTriggered: {
+            contentView.addTiles(batch);
+            if (contentView.filesWaiting.length === 0)
+                stop();
         }
     }
 
@@ -145,7 +247,8 @@ Rectangle {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
             folderRepeater.model = JSON.parse(folderListJson);
-            fileRepeater.model = JSON.parse(fileListJson);
+            var files = JSON.parse(fileListJson);
+            contentView.showFiles(Array.isArray(files) ? files : null);
         }
     }
 }

@@ -1,16 +1,21 @@
 import QtQuick 2.2
+import QtQuick.Window 2.2
 
 // A file tile: the server's thumbnail, a placeholder until it is ready, the name.
-MouseArea {
+// Far from the view it is one empty item that keeps its place in the flow: a
+// folder may hold many thousands of files. ContentView sets `near` while the
+// tile is within about a screen of the view; only then are its parts made and
+// its thumbnail asked for, and they go again when it moves away.
+Loader {
     id: tile
 
     property string ipAddress: ""
     property int port: 0
     property string name: ""
     property string fileId: ""
-    // False while the tile lies outside the scrolled area: its content is then
-    // not drawn, which keeps a folder of thousands of files quick to show.
-    property bool shown: true
+    property bool near: false
+
+    signal clicked()
 
     // The address and the ID come from the network. An address that could
     // change which host or path is asked gets no request; the ID is escaped the
@@ -62,10 +67,10 @@ MouseArea {
 
     width: 190
     height: 160
+    active: near
 
-    Item {
-        anchors.fill: parent
-        visible: tile.shown
+    sourceComponent: MouseArea {
+        onClicked: tile.clicked()
 
         Image {
             id: thumbnail
@@ -75,6 +80,9 @@ MouseArea {
             fillMode: Image.PreserveAspectCrop
             clip: true
             asynchronous: true
+            // Decoded at the size shown, never at the server's.
+            sourceSize.width: width * Screen.devicePixelRatio
+            sourceSize.height: height * Screen.devicePixelRatio
             source: tile.thumbnailAddress(tile.ipAddress, tile.port, tile.fileId)
         }
 
@@ -96,7 +104,7 @@ MouseArea {
             }
 
             // The icon's alpha over the gradient in one pass: no offscreen layer per
-            // tile, which a folder of thousands of files cannot afford.
+            // tile.
             ShaderEffect {
                 anchors.fill: parent
                 property variant source: placeholderIcon
