@@ -8,15 +8,11 @@
 #include <QNetworkRequest>
 #include <mutex>
 
-#include "AbortOnCloseReply.h"
-
 namespace {
 
 // Media servers send thumbnails without any freshness information, which
 // makes a cached copy stale at once: a plain request would ask the server again
 // each time. A thumbnail in the cache is taken as it is for the rest of the run.
-// A thumbnail request that the image loader drops (its tile moved away, the
-// folder was left) ends at once.
 class ThumbnailNetworkAccessManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
@@ -31,10 +27,7 @@ protected:
         if (cache() && cache()->metaData(request.url()).isValid())
             thumbnail.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                                    QNetworkRequest::AlwaysCache);
-        // One request per connection, so that ending one closes its connection.
-        thumbnail.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
-        return new AbortOnCloseReply(
-            QNetworkAccessManager::createRequest(operation, thumbnail, data));
+        return QNetworkAccessManager::createRequest(operation, thumbnail, data);
     }
 };
 
