@@ -59,6 +59,18 @@ std::string listing(const std::vector<nlohmann::json>& entries) {
     return nlohmann::json(entries).dump();
 }
 
+// The count of thumbnail requests once a second has passed without a new one.
+size_t settledThumbnailCount(const TestMediaServer& server) {
+    size_t asked = server.thumbnailRequestCount();
+    for (int quiet = 0; quiet < 5;) {
+        QTest::qWait(200);
+        const size_t now = server.thumbnailRequestCount();
+        quiet = now == asked ? quiet + 1 : 0;
+        asked = now;
+    }
+    return asked;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,20 +172,22 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
         SCOPED_TRACE(visit == 0 ? "opened" : "opened again");
         const size_t before = server.thumbnailRequestCount();
         program.click(100, 40 + 24);  // the shared folder
+        if (visit == 1) {
+            // The pane keeps its scroll position: back to the top with the wheel.
+            program.moveTo(600, 300);
+            run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
+        }
         program.moveTo(1000, 500);
         ASSERT_TRUE(waitFor(showsFirst));
         keep(program.grab(), visit == 0 ? "big-folder" : "big-folder-again");
-        // Settled: no more thumbnail requests come.
-        size_t asked = server.thumbnailRequestCount();
-        for (int quiet = 0; quiet < 5;) {
-            QTest::qWait(200);
-            const size_t now = server.thumbnailRequestCount();
-            quiet = now == asked ? quiet + 1 : 0;
-            asked = now;
-        }
+        const size_t asked = settledThumbnailCount(server);
         if (visit == 0) {
             EXPECT_GT(asked - before, 0u);
             EXPECT_LT(asked - before, 500u);  // a few screens of tiles, not the folder
+            // Down the folder with the wheel, past more pictures than Qt keeps in memory.
+            program.moveTo(600, 300);
+            run("xdotool", {"click", "--repeat", "60", "--delay", "30", "5"});
+            settledThumbnailCount(server);
         } else {
             EXPECT_EQ(asked, before);  // every tile near the view is in the cache
         }
