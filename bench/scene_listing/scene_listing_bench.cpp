@@ -8,8 +8,8 @@
 // (repetitions interleaved); the end prints median and range of each.
 //
 // With "--memory FILES" it measures resident memory instead: idle (the scene
-// shown, no folder open), the peak while the folder opens and all its tiles are
-// made, and what stays after leaving it for an empty folder. In MiB.
+// shown, no folder open), the peak while the folder opens and the tiles on
+// screen show their thumbnails, and what stays after leaving it for an empty folder. In MiB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -79,6 +79,8 @@ struct Fixture {
         return crumb;
     }
 
+    int fileCount() const { return contentView->property("fileCount").toInt(); }
+    // The tiles that exist (those near the view), in file order.
     int tileCount() const { return repeater->property("count").toInt(); }
     QQuickItem* tile(int index) const {
         QQuickItem* result = nullptr;
@@ -236,12 +238,13 @@ int measureMemory(int files) {
     std::ofstream("/proc/self/clear_refs") << "5";
     f.open(folderOf(files));
     const bool shown =
-        kovra::test::waitFor([&] { return f.tileCount() == files && f.tilesOnScreenReady(); },
+        kovra::test::waitFor([&] { return f.fileCount() == files && f.tilesOnScreenReady(); },
                              std::chrono::minutes(5), std::chrono::milliseconds(10));
     QTest::qWait(2000);
     const double peak = statusMiB("VmHWM");
     f.open("/empty");
-    kovra::test::waitFor([&] { return f.tileCount() == 0; }, std::chrono::minutes(1));
+    kovra::test::waitFor([&] { return f.fileCount() == 0 && f.tileCount() == 0; },
+                         std::chrono::minutes(1));
     QTest::qWait(3000);
     const double after = statusMiB("VmRSS");
     std::printf(

@@ -13,13 +13,22 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
-    // The file entries of the listing shown that have no tile yet; tiles are
-    // made a batch per step, so the window keeps drawing while a big folder
-    // fills in (the first batch covers the screen).
-    property var filesWaiting: []
-    // The tiles that hold their parts: within about a screen of the view.
+    // The file entries of the listing shown, as parsed. Only the tiles within
+    // about a screen of the view exist as items (nearModel holds their rows): a
+    // folder may hold a hundred thousand files. Tiles have one size and fill
+    // rows, so the file area's height and each tile's place follow from the
+    // count and the index alone.
+    property var fileEntries: []
+    property int fileCount: 0
+    // The file indexes of the tiles that exist: [nearFirst, nearEnd).
     property int nearFirst: 0
     property int nearEnd: 0
+
+    readonly property int tileWidth: 190
+    readonly property int tileHeight: 160
+    readonly property int tileSpacing: 20
+    readonly property int perRow: Math.max(1, Math.floor((fileGridView.width + tileSpacing)
+                                                         / (tileWidth + tileSpacing)))
 
     function clear() {
         folderRepeater.model = 0;
@@ -28,70 +37,72 @@ Rectangle {
     }
 
     function showFiles(entries) {
-        filesWaiting = [];
-        tileFeeder.stop();
+        nearModel.clear();
         nearFirst = nearEnd = 0;
-        fileModel.clear();
-        if (!entries)
-            return;
-        filesWaiting = entries;
-        addTiles(tileFeeder.firstBatch);
-        if (filesWaiting.length > 0)
-            tileFeeder.start();
-    }
-
-    function addTiles(count) {
-        var batch = filesWaiting.splice(0, count);
-        var rows = [];
-        for (var i = 0; i < batch.length; ++i) {
-            var entry = batch[i] || {};
-            rows.push({ "name": String(entry.name === undefined ? "" : entry.name),
-                        "fileId": String(entry.fileId === undefined ? "" : entry.fileId) });
-        }
-        fileModel.append(rows);
+        fileEntries = entries || [];
+        fileCount = fileEntries.length;
         updateNearTiles();
     }
 
-    // Tiles within a screen above and below the view get their parts, the
-    // others drop them. The flow puts file tiles in rows of equal size, so the
-    // range follows from the scroll position alone. Tiles on screen are made
-    // last: the image loader starts the newest requests first.
+    function fileRows(from, to) {
+        var rows = [];
+        for (var i = from; i < to; ++i) {
+            var entry = fileEntries[i] || {};
+            rows.push({ "fileIndex": i,
+                        "name": String(entry.name === undefined ? "" : entry.name),
+                        "fileId": String(entry.fileId === undefined ? "" : entry.fileId) });
+        }
+        return rows;
+    }
+
+    // The tile of file `index`, or null while it is far from the view.
+    function fileTile(index) {
+        if (index < nearFirst || index >= nearEnd)
+            return null;
+        return fileRepeater.itemAt(index - nearFirst);
+    }
+
+    // Tiles within a screen above and below the view exist, the others go;
+    // rows are added and removed at the ends as the view moves.
     function updateNearTiles() {
-        var count = fileRepeater.count;
         var first = 0;
         var end = 0;
         var visibleFirst = 0;
         var visibleEnd = 0;
-        if (contentView.visible && count > 0 && fileGridView.width > 0) {
-            var perRow = Math.max(1, Math.floor((fileGridView.width + fileGridView.spacing)
-                                                / (tileWidth + fileGridView.spacing)));
-            var rowHeight = tileHeight + fileGridView.spacing;
+        if (contentView.visible && fileCount > 0 && fileGridView.width > 0) {
+            var rowHeight = tileHeight + tileSpacing;
             var viewTop = scrollView.flickableItem.contentY - fileGridView.y;
             var viewHeight = scrollView.viewport.height;
             var rowOf = function(y) { return Math.max(0, Math.floor(y / rowHeight)); };
-            var clampTile = function(row) { return Math.max(0, Math.min(count, row * perRow)); };
+            var clampTile = function(row) { return Math.max(0, Math.min(fileCount, row * perRow)); };
             first = clampTile(rowOf(viewTop - viewHeight));
             end = clampTile(rowOf(viewTop + 2 * viewHeight) + 1);
             visibleFirst = clampTile(rowOf(viewTop));
             visibleEnd = clampTile(rowOf(viewTop + viewHeight) + 1);
         }
-        var i;
-        for (i = nearFirst; i < nearEnd; ++i) {
-            if ((i < first || i >= end) && i < count)
-                fileRepeater.itemAt(i).near = false;
+        if (first === nearFirst && end === nearEnd)
+            return;
+        if (first >= end || first >= nearEnd || end <= nearFirst) {
+            // A new stretch: the tiles on screen are made last, as the image
+            // loader starts the newest requests first.
+            nearModel.clear();
+            if (first < end) {
+                nearModel.append(fileRows(first, visibleFirst).concat(fileRows(visibleEnd, end)));
+                nearModel.insert(visibleFirst - first, fileRows(visibleFirst, visibleEnd));
+            }
+        } else {
+            if (end < nearEnd)
+                nearModel.remove(end - nearFirst, nearEnd - end);
+            if (first > nearFirst)
+                nearModel.remove(0, first - nearFirst);
+            if (first < nearFirst)
+                nearModel.insert(0, fileRows(first, nearFirst));
+            if (end > nearEnd)
+                nearModel.append(fileRows(nearEnd, end));
         }
-        for (i = first; i < visibleFirst; ++i)
-            fileRepeater.itemAt(i).near = true;
-        for (i = end - 1; i >= visibleEnd; --i)
-            fileRepeater.itemAt(i).near = true;
-        for (i = visibleEnd - 1; i >= visibleFirst; --i)
-            fileRepeater.itemAt(i).near = true;
         nearFirst = first;
         nearEnd = end;
     }
-
-    readonly property int tileWidth: 190
-    readonly property int tileHeight: 160
 
     onVisibleChanged: updateNearTiles()
 
@@ -188,14 +199,18 @@ Rectangle {
                 }
             }
 
-            Flow {
+            // The file tiles' area: the height of all their rows, the tiles
+            // near the view placed in it by their index.
+            Item {
                 id: fileGridView
                 objectName: "fileGridView"
                 x: 20
                 anchors.top: folderGridView.bottom
                 anchors.topMargin: 10
                 width: parent.width - 20
-                spacing: 20
+                height: contentView.fileCount === 0 ? 0
+                        : Math.ceil(contentView.fileCount / contentView.perRow)
+                          * (contentView.tileHeight + contentView.tileSpacing) - contentView.tileSpacing
                 onWidthChanged: contentView.updateNearTiles()
                 onYChanged: contentView.updateNearTiles()
 
@@ -203,15 +218,19 @@ Rectangle {
                     id: fileRepeater
                     objectName: "fileRepeater"
                     model: ListModel {
-                        id: fileModel
+                        id: nearModel
                     }
 
                     FileGridViewDelegate {
+                        x: (model.fileIndex % contentView.perRow)
+                           * (contentView.tileWidth + contentView.tileSpacing)
+                        y: Math.floor(model.fileIndex / contentView.perRow)
+                           * (contentView.tileHeight + contentView.tileSpacing)
                         ipAddress: contentView.ipAddress
                         port: contentView.portNumber
                         name: model.name
                         fileId: model.fileId
-                        onClicked: contentView.playMediaFile(fileId)
+                        onClicked: contentView.playMediaFile(model.fileId)
                     }
                 }
             }
@@ -227,20 +246,6 @@ Rectangle {
     Connections {
         target: scrollView.viewport
         function onHeightChanged() { contentView.updateNearTiles(); }
-    }
-
-    Timer {
-        id: tileFeeder
-        readonly property int firstBatch: 200
-        readonly property int batch: 500
-        // A batch per frame or so: Timer runs on the scene's animation clock.
-        interval: 1
-        repeat: true
-        onTriggered: {
-            contentView.addTiles(batch);
-            if (contentView.filesWaiting.length === 0)
-                stop();
-        }
     }
 
     Connections {

@@ -2,20 +2,15 @@ import QtQuick 2.2
 import QtQuick.Window 2.2
 
 // A file tile: the server's thumbnail, a placeholder until it is ready, the name.
-// Far from the view it is one empty item that keeps its place in the flow: a
-// folder may hold many thousands of files. ContentView sets `near` while the
-// tile is within about a screen of the view; only then are its parts made and
-// its thumbnail asked for, and they go again when it moves away.
-Loader {
+// ContentView makes tiles only near the view; a tile that moves away goes, and
+// with it its image and its pending request.
+MouseArea {
     id: tile
 
     property string ipAddress: ""
     property int port: 0
     property string name: ""
     property string fileId: ""
-    property bool near: false
-
-    signal clicked()
 
     // The address and the ID come from the network. An address that could
     // change which host or path is asked gets no request; the ID is escaped the
@@ -67,10 +62,9 @@ Loader {
 
     width: 190
     height: 160
-    active: near
 
-    sourceComponent: MouseArea {
-        onClicked: tile.clicked()
+    Item {
+        anchors.fill: parent
 
         Image {
             id: thumbnail

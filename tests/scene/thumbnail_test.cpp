@@ -150,6 +150,7 @@ protected:
         scene.item("contentArea")->setProperty("index", 0);
         contentView = scene.item("contentView");
         repeater = scene.object("fileRepeater");
+        fileArea = scene.item("fileGridView");
     }
 
     void open(const char* folder) {
@@ -158,21 +159,29 @@ protected:
     }
     void openBig() {
         open("/big");
-        ASSERT_TRUE(waitFor([&] { return tileCount() == kFiles; }));
+        ASSERT_TRUE(waitFor([&] { return fileCount() == kFiles; }));
     }
 
-    int tileCount() const { return repeater->property("count").toInt(); }
+    // The files listed, and the range of file indexes that have a tile.
+    int fileCount() const { return contentView->property("fileCount").toInt(); }
+    int nearFirst() const { return contentView->property("nearFirst").toInt(); }
+    int nearEnd() const { return contentView->property("nearEnd").toInt(); }
+    // The tile of file `index`; null while it is far from the view.
     QQuickItem* tile(int index) const {
-        QQuickItem* result = nullptr;
-        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, result),
-                                  Q_ARG(int, index));
-        return result;
+        QVariant result;
+        QMetaObject::invokeMethod(contentView, "fileTile", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, index));
+        return qvariant_cast<QQuickItem*>(result);
     }
-    // A part of a tile; null while the tile holds none.
+    // A part of a tile; null while there is no tile.
     QQuickItem* part(int index, const char* name) const {
-        const auto found = scene.items(tile(index), name);
+        QQuickItem* item = tile(index);
+        if (!item) return nullptr;
+        const auto found = scene.items(item, name);
         return found.empty() ? nullptr : found.front();
     }
+    // Tile items made, whatever their file.
+    int tileItems() const { return repeater->property("count").toInt(); }
 
     // The pane below the breadcrumb, in scene coordinates.
     QRectF pane() const {
@@ -184,7 +193,7 @@ protected:
     std::vector<int> tilesOnScreen() const {
         std::vector<int> shown;
         const QRectF area = pane();
-        for (int i = 0; i < tileCount(); ++i) {
+        for (int i = nearFirst(); i < nearEnd(); ++i) {
             const QRectF box = tile(i)->mapRectToScene(QRectF(0, 0, 190, 118));
             if (box.intersects(area))
                 shown.push_back(i);
@@ -202,7 +211,7 @@ protected:
     }
     // No tile near the view is still loading its thumbnail.
     bool nearThumbnailsSettled() const {
-        for (int i = 0; i < tileCount(); ++i) {
+        for (int i = nearFirst(); i < nearEnd(); ++i) {
             QQuickItem* thumbnail = part(i, "thumbnail");
             if (thumbnail && thumbnail->property("status").toInt() == 2) return false;
         }
@@ -253,6 +262,7 @@ protected:
     Scene scene;
     QQuickItem* contentView = nullptr;
     QObject* repeater = nullptr;
+    QQuickItem* fileArea = nullptr;
 };
 
 TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
@@ -281,11 +291,10 @@ TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
         return drawsItsThumbnail(frame, centres.front()) &&
                drawsItsThumbnail(frame, centres.back());
     }));
-    // A far tile is one empty item that keeps its place in the flow.
-    QQuickItem* last = tile(kFiles - 1);
-    EXPECT_EQ(part(kFiles - 1, "thumbnail"), nullptr);
-    EXPECT_EQ(last->childItems().size(), 0);
-    EXPECT_GT(last->y(), 1000 * 180);
+    // A far tile has no item, but the file area keeps room for every row.
+    EXPECT_EQ(tile(kFiles - 1), nullptr);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_GT(fileArea->height(), 1000 * 180);
 }
 
 TEST_F(BigFolder, ScrollingToTheEndAsksForTheTilesThereAndNotThosePassedOver) {
@@ -318,7 +327,7 @@ TEST_F(BigFolder, ReopeningOrScrollingBackAsksForNothingAgain) {
     const size_t fetched = server.thumbnailRequestCount();
 
     open("/other");
-    ASSERT_TRUE(waitFor([&] { return tileCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return fileCount() == 0 && tileItems() == 0; }));
     openBig();
     const std::vector<int> onScreen = tilesOnScreen();
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
@@ -334,6 +343,43 @@ TEST_F(BigFolder, ReopeningOrScrollingBackAsksForNothingAgain) {
     // Only the tiles near the end, seen once, were new.
     for (size_t i = fetched; i < asked.size(); ++i)
         EXPECT_GE(asked[i], kFiles - nearLimit()) << "asked again for " << asked[i];
+}
+
+TEST_F(BigFolder, HundredThousandFilesMakeTilesOnlyNearTheView) {
+    constexpr int kHuge = 100000;
+    std::vector<Entry> entries;
+    for (int i = 0; i < kHuge; ++i) {
+        const std::string id = "file-" + std::to_string(i);
+        entries.push_back({"Episode " + std::to_string(i), "/huge/" + id, false, id});
+    }
+    server.setListing("/huge", 200, listingJson(entries));
+    open("/huge");
+    ASSERT_TRUE(waitFor([&] { return fileCount() == kHuge; }));
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
+
+    // A tile sits where the flow of rows puts it: its index gives row and column.
+    const int perRow = contentView->property("perRow").toInt();
+    ASSERT_GE(perRow, 2);
+    const auto expectInPlace = [&](int index) {
+        SCOPED_TRACE(index);
+        QQuickItem* item = tile(index);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->x(), (index % perRow) * 210);
+        EXPECT_EQ(item->y(), (index / perRow) * 180);
+        EXPECT_EQ(item->property("fileId").toString().toStdString(),
+                  "file-" + std::to_string(index));
+    };
+    expectInPlace(perRow + 1);
+    EXPECT_EQ(fileArea->height(), (kHuge + perRow - 1) / perRow * 180 - 20);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_LE(int(fileArea->childItems().size()), nearLimit() + 1);  // and the repeater
+
+    wheel(10000000);
+    ASSERT_TRUE(waitFor([&] { return tile(kHuge - 1) && thumbnailsReady(tilesOnScreen()); }));
+    expectInPlace(kHuge - 1);
+    EXPECT_EQ(tile(0), nullptr);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_LE(int(fileArea->childItems().size()), nearLimit() + 1);
 }
 
 TEST_F(BigFolder, LeavingTheFolderOrTheServerEndsPendingThumbnails) {
