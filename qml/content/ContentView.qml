@@ -20,6 +20,8 @@ Rectangle {
     // count and the index alone.
     property var fileEntries: []
     property int fileCount: 0
+    // Counts the listings reported, so that entries of one left go unused.
+    property int listingNumber: 0
     // The file indexes of the tiles that exist: [nearFirst, nearEnd).
     property int nearFirst: 0
     property int nearEnd: 0
@@ -37,9 +39,22 @@ Rectangle {
     }
 
     function showFiles(entries) {
+        ++listingNumber;
         nearModel.clear();
         nearFirst = nearEnd = 0;
+        var dropped = fileCount;
         fileEntries = entries || [];
+        fileCount = fileEntries.length;
+        updateNearTiles();
+        // The entries of a big folder left are many small objects: give their
+        // memory back now rather than at some later collection.
+        if (dropped > 10000)
+            gc();
+    }
+
+    function addFiles(entries) {
+        for (var i = 0; i < entries.length; ++i)
+            fileEntries.push(entries[i]);
         fileCount = fileEntries.length;
         updateNearTiles();
     }
@@ -47,10 +62,8 @@ Rectangle {
     function fileRows(from, to) {
         var rows = [];
         for (var i = from; i < to; ++i) {
-            var entry = fileEntries[i] || {};
-            rows.push({ "fileIndex": i,
-                        "name": String(entry.name === undefined ? "" : entry.name),
-                        "fileId": String(entry.fileId === undefined ? "" : entry.fileId) });
+            rows.push({ "fileIndex": i, "name": fileEntries[i].name,
+                        "fileId": fileEntries[i].fileId });
         }
         return rows;
     }
@@ -252,8 +265,18 @@ Rectangle {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
             folderRepeater.model = JSON.parse(folderListJson);
-            var files = JSON.parse(fileListJson);
-            contentView.showFiles(Array.isArray(files) ? files : null);
+            contentView.showFiles(null);
+            fileListParser.sendMessage({ "listing": contentView.listingNumber,
+                                         "text": fileListJson });
+        }
+    }
+
+    WorkerScript {
+        id: fileListParser
+        source: "fileListParser.js"
+        onMessage: {
+            if (messageObject.listing === contentView.listingNumber)
+                contentView.addFiles(messageObject.entries);
         }
     }
 }
