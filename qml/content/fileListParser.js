@@ -21,8 +21,7 @@ WorkerScript.onMessage = function(message) {
             entries.push({ "name": String(entry.name === undefined ? "" : entry.name),
                            "fileId": String(entry.fileId === undefined ? "" : entry.fileId) });
         }
-        WorkerScript.sendMessage({ "listing": message.listing, "entries": entries,
-                                   "last": end === files.length });
+        WorkerScript.sendMessage({ "listing": message.listing, "entries": entries });
         start = end;
     } while (start < files.length);
     files = null;
