@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTranslator>
@@ -13,8 +14,10 @@
 #include "QmlAvModule.h"
 #include "SignalHandler.h"
 #include "SingleApplication.h"
+#include "ThumbnailNetworkAccess.h"
 #include "WindowFit.h"
 #include "kovra_core.h"
+#include "settings.h"
 
 namespace kovra::startup {
 
@@ -54,6 +57,11 @@ void publishContext(QQuickView& view) {
     context->setContextProperty(QStringLiteral("SignalHandler"), SignalHandler::instance());
     context->setContextProperty(QStringLiteral("QuickView"), &view);
     context->setContextProperty(QStringLiteral("WindowFit"), new WindowFit(view));
+    // One factory for the process; the engine asks it for each loader thread.
+    static ThumbnailNetworkAccessFactory networkAccess(
+        temporaryFolder() + QStringLiteral("/tmp/thumbnail"),
+        static_cast<qint64>(kovra::settings::thumbnailCacheBytes()));
+    view.engine()->setNetworkAccessManagerFactory(&networkAccess);
 }
 
 void loadScene(QQuickView& view) { view.setSource(QUrl(QStringLiteral("qrc:/qml/kovra.qml"))); }

@@ -73,6 +73,23 @@ uint16_t discoveryPort() {
     return value;
 }
 
+uint64_t thumbnailCacheBytes() {
+    static const uint64_t value = [] {
+        const uint64_t builtIn = 64;
+        const char* text = std::getenv("KOVRA_THUMBNAIL_CACHE_MB");
+        if (!text || !*text) return builtIn << 20;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long megabytes = std::strtoull(text, &end, 10);
+        if (errno != 0 || *end != '\0' || *text == '-' || megabytes > (1u << 20)) {
+            checkError("KOVRA_THUMBNAIL_CACHE_MB is not a size in MiB; the built-in value is used");
+            return builtIn << 20;
+        }
+        return uint64_t(megabytes) << 20;
+    }();
+    return value;
+}
+
 const std::string& updateManifestUrl() {
     static const std::string value = textSetting(
         "KOVRA_UPDATE_URL", "https://" KOVRA_PRODUCT_WEB_HOST "/version/kovra/windows/player.json");

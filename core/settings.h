@@ -24,6 +24,10 @@ const std::string& cntvHost();
 // KOVRA_DISCOVERY_PORT: the UDP port the servers announce themselves to.
 uint16_t discoveryPort();
 
+// KOVRA_THUMBNAIL_CACHE_MB: the most the disk cache of thumbnails in the
+// temporary "thumbnail" folder may hold, in MiB; 0 keeps no cache.
+uint64_t thumbnailCacheBytes();
+
 // KOVRA_UPDATE_URL: the update manifest's full address, used as given. The
 // default is https on the product's web host (a build setting).
 const std::string& updateManifestUrl();

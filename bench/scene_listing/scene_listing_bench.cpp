@@ -1,18 +1,27 @@
-// A folder of 10,000 files served by the test media server on loopback, shown
-// by the program's real scene: a real click on the breadcrumb's "home" crumb
-// runs the password check and the listing and builds the tiles; the time ends
-// with the frame that shows them. Beside it, the bare entry call for the same
-// listing (its reports counted, not shown). The two run alternately
-// (repetitions interleaved); the end prints median and range of each and the
-// ratio of the medians.
+// Folders of 1,000, 10,000 and 100,000 files served by the test media server on
+// loopback, shown by the program's real scene. The time runs from a real click
+// on the breadcrumb's "home" crumb (password check, listing, tiles) to the frame
+// that shows the tiles on screen with their thumbnails; every run lists new file
+// IDs, so the thumbnails come from the server, not from the cache. Beside it,
+// the bare entry call for the same listing (its reports counted, not shown), and
+// JSON.parse of the listing text in a QML engine alone. All run alternately
+// (repetitions interleaved); the end prints median and range of each.
+//
+// With "--memory FILES" it measures resident memory instead: idle (the scene
+// shown, no folder open), the peak while the folder opens and the tiles on
+// screen show their thumbnails, and what stays after leaving it for an empty folder. In MiB.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QJSEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,27 +37,39 @@
 
 namespace {
 
-constexpr int kFiles = 10000;
+const std::vector<int> kSizes = {1000, 10000, 100000};
 
-std::vector<kovra::test::Entry> files() {
+std::string folderOf(int files) { return "/bench" + std::to_string(files); }
+
+// Short entries: 100,000 of them must stay below the core's 16 MiB listing cap.
+std::string listing(int files, int round) {
     std::vector<kovra::test::Entry> entries;
-    for (int i = 0; i < kFiles; ++i) {
+    entries.reserve(size_t(files));
+    for (int i = 0; i < files; ++i) {
         const std::string n = std::to_string(i);
-        entries.push_back({"Episode " + n + " – 第二季.mkv", "/bench/Episode " + n + ".mkv", false,
-                           "id-" + n + "-7f3a9c"});
+        entries.push_back({"Episode " + n + ".mkv", "/b/" + n + ".mkv", false,
+                           "r" + std::to_string(round) + "-" + n});
     }
-    return entries;
+    return kovra::test::listingJson(entries);
 }
 
 struct Fixture {
     Fixture() {
-        server.setListing("/bench", 200, kovra::test::listingJson(files()));
+        for (int files : kSizes) server.setListing(folderOf(files), 200, listing(files, 0));
+        server.setListing("/empty", 200, "[]");
+        server.setGeneratedThumbnails(true);
         server.start();
         scene = std::make_unique<kovra::test::Scene>();
+        scene->view().resize(1280, 800);
         scene->item("contentArea")->setProperty("index", 0);
-        scene->call(scene->object("contentView"), "setContentView",
-                    {"", "127.0.0.1", QString::number(server.port()), "bench", "/bench"});
-        kovra::test::waitFor([&] { return scene->repeaterCount("fileRepeater") == kFiles; });
+        contentView = scene->item("contentView");
+        repeater = scene->object("fileRepeater");
+    }
+
+    void open(const std::string& folder) {
+        scene->call(contentView, "setContentView",
+                    {"", "127.0.0.1", QString::number(server.port()), "bench",
+                     QString::fromStdString(folder)});
     }
 
     QQuickItem* homeCrumb() {
@@ -58,8 +79,39 @@ struct Fixture {
         return crumb;
     }
 
+    int fileCount() const { return contentView->property("fileCount").toInt(); }
+    // The tiles that exist (those near the view), in file order.
+    int tileCount() const { return repeater->property("count").toInt(); }
+    QQuickItem* tile(int index) const {
+        QQuickItem* result = nullptr;
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, result),
+                                  Q_ARG(int, index));
+        return result;
+    }
+
+    // Every tile whose thumbnail shows in the pane has it loaded.
+    bool tilesOnScreenReady() const {
+        const QRectF pane =
+            contentView->mapRectToScene(QRectF(0, 0, contentView->width(), contentView->height()))
+                .adjusted(0, 30, 0, 0);
+        int seen = 0;
+        for (int i = 0; i < tileCount(); ++i) {
+            QQuickItem* item = tile(i);
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, 190, 118));
+            if (box.top() > pane.bottom()) break;
+            if (!box.intersects(pane)) continue;
+            const auto parts = scene->items(item, "thumbnail");
+            if (parts.empty() || parts.front()->property("status").toInt() != 1) return false;
+            ++seen;
+        }
+        return seen > 0;
+    }
+
     kovra::test::TestMediaServer server;
     std::unique_ptr<kovra::test::Scene> scene;
+    QQuickItem* contentView = nullptr;
+    QObject* repeater = nullptr;
+    int round = 0;
 };
 
 Fixture& fixture() {
@@ -67,46 +119,89 @@ Fixture& fixture() {
     return instance;
 }
 
-void BM_ClickToTilesDrawn(benchmark::State& state) {
+void BM_ClickToTilesOnScreen(benchmark::State& state) {
     Fixture& f = fixture();
+    const int files = int(state.range(0));
+    f.open(folderOf(files));
+    if (!kovra::test::waitFor([&] { return f.tilesOnScreenReady(); }, std::chrono::minutes(5))) {
+        state.SkipWithError("the folder was not shown");
+        return;
+    }
     QQuickWindow* window = &f.scene->view();
     QQuickItem* crumb = f.homeCrumb();
     const QPoint point = crumb->mapToScene(QPointF(crumb->width() - 4, 15)).toPoint();
     for (auto _ : state) {
+        f.server.setListing(folderOf(files), 200, listing(files, ++f.round));
         QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
-        // The click runs the check and the listing and builds the tiles before it returns.
+        QElapsedTimer clock;
+        clock.start();
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
-        if (f.scene->repeaterCount("fileRepeater") != kFiles || !drawn.wait(60000)) {
-            state.SkipWithError("the tiles were not shown");
+        const bool ready =
+            kovra::test::waitFor([&] { return f.tilesOnScreenReady(); }, std::chrono::minutes(2),
+                                 std::chrono::milliseconds(1));
+        drawn.clear();
+        if (!ready || !drawn.wait(60000)) {
+            state.SkipWithError("the tiles on screen were not shown with their thumbnails");
             break;
         }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
-    state.counters["files/s"] =
-        benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ClickToTilesDrawn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ClickToTilesOnScreen)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 size_t bareReports = 0;
 
 void BM_BareEntryCall(benchmark::State& state) {
     Fixture& f = fixture();
     const int port = f.server.port();
+    const std::string folder = folderOf(int(state.range(0)));
     // The reports go to a counter here, not to the scene.
     SignalHandler_SetRefreshContentFileListCallback(
         [](const char*, const char*) { ++bareReports; });
     for (auto _ : state) {
         const size_t before = bareReports;
-        callbackSignalHandlerGetContentFileList("", "127.0.0.1", port, "/bench");
+        callbackSignalHandlerGetContentFileList("", "127.0.0.1", port, folder.c_str());
         if (bareReports != before + 2) {
             state.SkipWithError("the listing did not report twice");
             break;
         }
     }
     SignalHandler_SetRefreshContentFileListCallback(refreshContentFileListCallback);
-    state.counters["files/s"] =
-        benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BareEntryCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BareEntryCall)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The scene's first step after the listing call: JSON.parse of the report text.
+void BM_JsonParseInQml(benchmark::State& state) {
+    QJSEngine engine;
+    engine.globalObject().setProperty("text",
+                                      QString::fromStdString(listing(int(state.range(0)), 0)));
+    for (auto _ : state) {
+        const QJSValue parsed = engine.evaluate("JSON.parse(text).length");
+        if (parsed.toInt() != state.range(0)) {
+            state.SkipWithError("the listing did not parse");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_JsonParseInQml)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 class RangeReporter : public benchmark::ConsoleReporter {
 public:
@@ -125,17 +220,58 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// A field of /proc/self/status in MiB.
+double statusMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) / 1024;
+    return -1;
+}
+
+int measureMemory(int files) {
+    Fixture& f = fixture();
+    QTest::qWait(2000);
+    const double idle = statusMiB("VmRSS");
+    // Peak from here on: "5" resets VmHWM to the current resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    f.open(folderOf(files));
+    const bool shown =
+        kovra::test::waitFor([&] { return f.fileCount() == files && f.tilesOnScreenReady(); },
+                             std::chrono::minutes(5), std::chrono::milliseconds(10));
+    QTest::qWait(2000);
+    const double peak = statusMiB("VmHWM");
+    f.open("/empty");
+    kovra::test::waitFor([&] { return f.fileCount() == 0 && f.tileCount() == 0; },
+                         std::chrono::minutes(1));
+    QTest::qWait(3000);
+    const double after = statusMiB("VmRSS");
+    std::printf(
+        "%d files%s: idle %.0f MiB, peak %.0f MiB (idle + %.0f), after leaving %.0f MiB "
+        "(idle + %.0f)\n",
+        files, shown ? "" : " (NOT SHOWN)", idle, peak, peak - idle, after, after - idle);
+    return shown ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Alternate the two: each repetition of one is followed by one of the other,
-    // in random order, so drifts of the machine hit both alike.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
+    int memoryFiles = 0;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--memory" && i + 1 < argc)
+            memoryFiles = std::atoi(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    // Alternate the programs: each repetition of one is followed by one of
+    // another, in random order, so drifts of the machine hit all alike.
+    std::string repetitions = "--benchmark_repetitions=5";
     std::string interleave = "--benchmark_enable_random_interleaving=true";
     bool hasRepetitions = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
+    for (char* arg : args)
+        if (std::string(arg).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
     if (!hasRepetitions) args.push_back(repetitions.data());
     args.push_back(interleave.data());
     int count = int(args.size());
@@ -148,6 +284,12 @@ int main(int argc, char** argv) {
     kovra::startup::configurePlaybackModule();
     QDir().mkpath(kovra::startup::dataFolder());
 
+    if (memoryFiles > 0) {
+        const int status = measureMemory(memoryFiles);
+        std::fflush(stdout);
+        std::_Exit(status);
+    }
+
     RangeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::map<std::string, double> medians;
@@ -157,11 +299,14 @@ int main(int argc, char** argv) {
         std::printf("%s: median %.1f ms, range %.1f to %.1f ms, %zu runs\n", name.c_str(),
                     medians[name], *low, *high, values.size());
     }
-    const double scene = medians["BM_ClickToTilesDrawn/iterations:1/real_time"];
-    const double bare = medians["BM_BareEntryCall/iterations:1/real_time"];
-    if (scene > 0 && bare > 0)
-        std::printf("%d files: click to tiles drawn / bare entry call = %.1f (medians)\n", kFiles,
-                    scene / bare);
+    for (int files : kSizes) {
+        const std::string arg = "/" + std::to_string(files) + "/";
+        const double scene = medians["BM_ClickToTilesOnScreen" + arg + "iterations:1/manual_time"];
+        const double bare = medians["BM_BareEntryCall" + arg + "iterations:1/real_time"];
+        if (scene > 0 && bare > 0)
+            std::printf("%d files: click to tiles on screen / bare entry call = %.1f (medians)\n",
+                        files, scene / bare);
+    }
     std::fflush(stdout);
     // The core's threads run on; end without running static destructors under them.
     std::_Exit(0);

@@ -13,11 +13,111 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
+    // The file entries of the listing shown, as parsed. Only the tiles within
+    // about a screen of the view exist as items (nearModel holds their rows): a
+    // folder may hold a hundred thousand files. Tiles have one size and fill
+    // rows, so the file area's height and each tile's place follow from the
+    // count and the index alone.
+    property var fileEntries: []
+    property int fileCount: 0
+    // Counts the listings reported, so that entries of one left go unused.
+    property int listingNumber: 0
+    // The file indexes of the tiles that exist: [nearFirst, nearEnd).
+    property int nearFirst: 0
+    property int nearEnd: 0
+
+    readonly property int tileWidth: 190
+    readonly property int tileHeight: 160
+    readonly property int tileSpacing: 20
+    readonly property int perRow: Math.max(1, Math.floor((fileGridView.width + tileSpacing)
+                                                         / (tileWidth + tileSpacing)))
+
     function clear() {
         folderRepeater.model = 0;
-        fileRepeater.model = 0;
+        showFiles(null);
         navigationListModel.clear();
     }
+
+    function showFiles(entries) {
+        ++listingNumber;
+        nearModel.clear();
+        nearFirst = nearEnd = 0;
+        var dropped = fileCount;
+        fileEntries = entries || [];
+        fileCount = fileEntries.length;
+        updateNearTiles();
+        // The entries of a big folder left are many small objects: give their
+        // memory back now rather than at some later collection.
+        if (dropped > 10000)
+            gc();
+    }
+
+    function addFiles(entries) {
+        for (var i = 0; i < entries.length; ++i)
+            fileEntries.push(entries[i]);
+        fileCount = fileEntries.length;
+        updateNearTiles();
+    }
+
+    function fileRows(from, to) {
+        var rows = [];
+        for (var i = from; i < to; ++i) {
+            rows.push({ "fileIndex": i, "name": fileEntries[i].name,
+                        "fileId": fileEntries[i].fileId });
+        }
+        return rows;
+    }
+
+    // The tile of file `index`, or null while it is far from the view.
+    function fileTile(index) {
+        if (index < nearFirst || index >= nearEnd)
+            return null;
+        return fileRepeater.itemAt(index - nearFirst);
+    }
+
+    // Tiles within a screen above and below the view exist, the others go;
+    // rows are added and removed at the ends as the view moves.
+    function updateNearTiles() {
+        var first = 0;
+        var end = 0;
+        var visibleFirst = 0;
+        var visibleEnd = 0;
+        if (contentView.visible && fileCount > 0 && fileGridView.width > 0) {
+            var rowHeight = tileHeight + tileSpacing;
+            var viewTop = scrollView.flickableItem.contentY - fileGridView.y;
+            var viewHeight = scrollView.viewport.height;
+            var rowOf = function(y) { return Math.max(0, Math.floor(y / rowHeight)); };
+            var clampTile = function(row) { return Math.max(0, Math.min(fileCount, row * perRow)); };
+            first = clampTile(rowOf(viewTop - viewHeight));
+            end = clampTile(rowOf(viewTop + 2 * viewHeight) + 1);
+            visibleFirst = clampTile(rowOf(viewTop));
+            visibleEnd = clampTile(rowOf(viewTop + viewHeight) + 1);
+        }
+        if (first === nearFirst && end === nearEnd)
+            return;
+        if (first >= end || first >= nearEnd || end <= nearFirst) {
+            // A new stretch: the tiles on screen are made last, as the image
+            // loader starts the newest requests first.
+            nearModel.clear();
+            if (first < end) {
+                nearModel.append(fileRows(first, visibleFirst).concat(fileRows(visibleEnd, end)));
+                nearModel.insert(visibleFirst - first, fileRows(visibleFirst, visibleEnd));
+            }
+        } else {
+            if (end < nearEnd)
+                nearModel.remove(end - nearFirst, nearEnd - end);
+            if (first > nearFirst)
+                nearModel.remove(0, first - nearFirst);
+            if (first < nearFirst)
+                nearModel.insert(0, fileRows(first, nearFirst));
+            if (end > nearEnd)
+                nearModel.append(fileRows(nearEnd, end));
+        }
+        nearFirst = first;
+        nearEnd = end;
+    }
+
+    onVisibleChanged: updateNearTiles()
 
     function setContentView(serverID, ipAddress, port, folderName, baseFolderPath) {
         contentView.serverID = serverID;
@@ -112,40 +212,71 @@ Rectangle {
                 }
             }
 
-            Flow {
+            // The file tiles' area: the height of all their rows, the tiles
+            // near the view placed in it by their index.
+            Item {
                 id: fileGridView
                 objectName: "fileGridView"
                 x: 20
                 anchors.top: folderGridView.bottom
                 anchors.topMargin: 10
                 width: parent.width - 20
-                spacing: 20
+                height: contentView.fileCount === 0 ? 0
+                        : Math.ceil(contentView.fileCount / contentView.perRow)
+                          * (contentView.tileHeight + contentView.tileSpacing) - contentView.tileSpacing
+                onWidthChanged: contentView.updateNearTiles()
+                onYChanged: contentView.updateNearTiles()
 
                 Repeater {
                     id: fileRepeater
                     objectName: "fileRepeater"
-                    model: 0
+                    model: ListModel {
+                        id: nearModel
+                    }
 
                     FileGridViewDelegate {
+                        x: (model.fileIndex % contentView.perRow)
+                           * (contentView.tileWidth + contentView.tileSpacing)
+                        y: Math.floor(model.fileIndex / contentView.perRow)
+                           * (contentView.tileHeight + contentView.tileSpacing)
                         ipAddress: contentView.ipAddress
-                        port: parseInt(contentView.hostPort, 10) || 0
-                        name: modelData.name
-                        fileId: modelData.fileId
-                        shown: fileGridView.y + y + height >= scrollView.flickableItem.contentY
-                               && fileGridView.y + y <= scrollView.flickableItem.contentY
-                                  + scrollView.viewport.height
-                        onClicked: contentView.playMediaFile(modelData.fileId)
+                        port: contentView.portNumber
+                        name: model.name
+                        fileId: model.fileId
+                        onClicked: contentView.playMediaFile(model.fileId)
                     }
                 }
             }
         }
     }
 
+    readonly property int portNumber: parseInt(hostPort, 10) || 0
+
+    Connections {
+        target: scrollView.flickableItem
+        function onContentYChanged() { contentView.updateNearTiles(); }
+    }
+    Connections {
+        target: scrollView.viewport
+        function onHeightChanged() { contentView.updateNearTiles(); }
+    }
+
     Connections {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
             folderRepeater.model = JSON.parse(folderListJson);
-            fileRepeater.model = JSON.parse(fileListJson);
+            contentView.showFiles(null);
+            fileListParser.sendMessage({ "listing": contentView.listingNumber,
+                                         "text": fileListJson });
+        }
+    }
+
+    WorkerScript {
+        id: fileListParser
+        source: "fileListParser.js"
+        onMessage: {
+            if (messageObject.listing === contentView.listingNumber)
+                contentView.addFiles(messageObject.entries);
         }
     }
 }

@@ -1,6 +1,9 @@
 import QtQuick 2.2
+import QtQuick.Window 2.2
 
 // A file tile: the server's thumbnail, a placeholder until it is ready, the name.
+// ContentView makes tiles only near the view; a tile that moves away goes, and
+// with it its image and its pending request.
 MouseArea {
     id: tile
 
@@ -8,9 +11,6 @@ MouseArea {
     property int port: 0
     property string name: ""
     property string fileId: ""
-    // False while the tile lies outside the scrolled area: its content is then
-    // not drawn, which keeps a folder of thousands of files quick to show.
-    property bool shown: true
 
     // The address and the ID come from the network. An address that could
     // change which host or path is asked gets no request; the ID is escaped the
@@ -65,7 +65,6 @@ MouseArea {
 
     Item {
         anchors.fill: parent
-        visible: tile.shown
 
         Image {
             id: thumbnail
@@ -75,6 +74,9 @@ MouseArea {
             fillMode: Image.PreserveAspectCrop
             clip: true
             asynchronous: true
+            // Decoded at the size shown, never at the server's.
+            sourceSize.width: width * Screen.devicePixelRatio
+            sourceSize.height: height * Screen.devicePixelRatio
             source: tile.thumbnailAddress(tile.ipAddress, tile.port, tile.fileId)
         }
 
@@ -96,7 +98,7 @@ MouseArea {
             }
 
             // The icon's alpha over the gradient in one pass: no offscreen layer per
-            // tile, which a folder of thousands of files cannot afford.
+            // tile.
             ShaderEffect {
                 anchors.fill: parent
                 property variant source: placeholderIcon

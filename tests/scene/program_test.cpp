@@ -10,12 +10,15 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "datagram_sender.h"
 #include "free_udp_port.h"
+#include "generated_thumbnail.h"
 #include "program_session.h"
 #include "qt_wait.h"
 #include "test_media_server.h"
@@ -54,6 +57,18 @@ std::string announcement(const std::string& id, const std::string& name, int por
 
 std::string listing(const std::vector<nlohmann::json>& entries) {
     return nlohmann::json(entries).dump();
+}
+
+// The count of thumbnail requests once a second has passed without a new one.
+size_t settledThumbnailCount(const TestMediaServer& server) {
+    size_t asked = server.thumbnailRequestCount();
+    for (int quiet = 0; quiet < 5;) {
+        QTest::qWait(200);
+        const size_t now = server.thumbnailRequestCount();
+        quiet = now == asked ? quiet + 1 : 0;
+        asked = now;
+    }
+    return asked;
 }
 
 class Program : public ::testing::Test {
@@ -122,6 +137,61 @@ TEST_F(Program, AnnouncedServerGetsARowAndItsFolderOpensWithTiles) {
             if (c.blue() > c.red() + 40 && c.green() > c.red()) ++bluish;
         }
     EXPECT_GT(bluish, 500);
+}
+
+TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
+    constexpr int kFiles = 10000;
+    TestMediaServer server;
+    server.setListing("", 200, listing({entry("Big", "/big", true, "d0")}));
+    std::vector<nlohmann::json> files;
+    for (int i = 0; i < kFiles; ++i)
+        files.push_back(entry("Episode " + std::to_string(i) + ".mkv", "/big/" + std::to_string(i),
+                              false, "f" + std::to_string(i)));
+    server.setListing("/big", 200, listing(files));
+    server.setGeneratedThumbnails(true);
+    server.start();
+
+    ProgramSession program(home.path(), discoveryPort);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    program.moveTo(1000, 500);
+    announceEverySecond(announcement("den", "Den Server", server.port()));
+    ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
+    program.click(100, 63 + 24);
+    program.moveTo(1000, 500);
+    ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(kRowX, 40 + 24) == kRow; }));
+
+    // The first file tile, below the empty flow of folders, shows its own picture.
+    const QColor first(QRgb(generatedThumbnailColour("f0")));
+    const auto showsFirst = [&] {
+        const QColor seen = program.grab().pixelColor(200 + 20 + 95, 30 + 10 + 59);
+        return std::abs(seen.red() - first.red()) + std::abs(seen.green() - first.green()) +
+                   std::abs(seen.blue() - first.blue()) <=
+               24;
+    };
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit == 0 ? "opened" : "opened again");
+        const size_t before = server.thumbnailRequestCount();
+        program.click(100, 40 + 24);  // the shared folder
+        if (visit == 1) {
+            // The pane keeps its scroll position: back to the top with the wheel.
+            program.moveTo(600, 300);
+            run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
+        }
+        program.moveTo(1000, 500);
+        ASSERT_TRUE(waitFor(showsFirst));
+        keep(program.grab(), visit == 0 ? "big-folder" : "big-folder-again");
+        const size_t asked = settledThumbnailCount(server);
+        if (visit == 0) {
+            EXPECT_GT(asked - before, 0u);
+            EXPECT_LT(asked - before, 500u);  // a few screens of tiles, not the folder
+            // Down the folder with the wheel, past more pictures than Qt keeps in memory.
+            program.moveTo(600, 300);
+            run("xdotool", {"click", "--repeat", "60", "--delay", "30", "5"});
+            settledThumbnailCount(server);
+        } else {
+            EXPECT_EQ(asked, before);  // every tile near the view is in the cache
+        }
+    }
 }
 
 TEST_F(Program, ServerAddedByHandIsStillThereAfterARestart) {

@@ -7,9 +7,13 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "generated_thumbnail.h"
 #include "scene_fixture.h"
 #include "test_media_server.h"
 
@@ -128,28 +132,281 @@ TEST_F(FileTiles, AddressThatCouldChangeHostOrPathGetsNoRequest) {
     EXPECT_TRUE(part(0, "placeholder")->isVisible());
 }
 
-TEST_F(FileTiles, TilesScrolledIntoViewAreDrawn) {
-    std::vector<std::string> ids;
-    for (int i = 0; i < 120; ++i) ids.push_back("file-" + std::to_string(i));
-    showFiles(ids);
-    QQuickItem* first = tile(0);
-    QQuickItem* last = tile(119);
-    // Placed by the flow with the next frame.
-    ASSERT_TRUE(waitFor([&] { return !part(119, "placeholder")->isVisible(); }));
-    EXPECT_TRUE(part(0, "placeholder")->isVisible());
-    EXPECT_TRUE(first->isVisible());  // the tile keeps its place in the flow
-    EXPECT_TRUE(last->isVisible());
+// A folder of many files on a server that makes a thumbnail for each.
+class BigFolder : public ::testing::Test {
+protected:
+    static constexpr int kFiles = 10000;
 
-    // Scrolled to the end with the wheel: the last tiles are drawn, the first not.
-    const QPointF point = first->mapToScene(QPointF(first->width() / 2, first->height() / 2));
-    for (int i = 0; i < 200 && !part(119, "placeholder")->isVisible(); ++i) {
-        QWheelEvent wheel(point, point, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&scene.view(), &wheel);
-        QCoreApplication::processEvents();
+    void SetUp() override {
+        std::vector<Entry> entries;
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string id = "file-" + std::to_string(i);
+            entries.push_back({"Episode " + std::to_string(i), "/big/" + id, false, id});
+        }
+        server.setListing("/big", 200, listingJson(entries));
+        server.setListing("/other", 200, "[]");
+        server.setGeneratedThumbnails(true);
+        server.start();
+        scene.item("contentArea")->setProperty("index", 0);
+        contentView = scene.item("contentView");
+        repeater = scene.object("fileRepeater");
+        fileArea = scene.item("fileGridView");
     }
-    EXPECT_TRUE(waitFor([&] { return part(119, "placeholder")->isVisible(); }));
-    EXPECT_FALSE(part(0, "placeholder")->isVisible());
+
+    void open(const char* folder) {
+        scene.call(contentView, "setContentView",
+                   {"", "127.0.0.1", QString::number(server.port()), "big", folder});
+    }
+    void openBig() {
+        open("/big");
+        ASSERT_TRUE(waitFor([&] { return fileCount() == kFiles; }));
+    }
+
+    // The files listed, and the range of file indexes that have a tile.
+    int fileCount() const { return contentView->property("fileCount").toInt(); }
+    int nearFirst() const { return contentView->property("nearFirst").toInt(); }
+    int nearEnd() const { return contentView->property("nearEnd").toInt(); }
+    // The tile of file `index`; null while it is far from the view.
+    QQuickItem* tile(int index) const {
+        QVariant result;
+        QMetaObject::invokeMethod(contentView, "fileTile", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, index));
+        return qvariant_cast<QQuickItem*>(result);
+    }
+    // A part of a tile; null while there is no tile.
+    QQuickItem* part(int index, const char* name) const {
+        QQuickItem* item = tile(index);
+        if (!item) return nullptr;
+        const auto found = scene.items(item, name);
+        return found.empty() ? nullptr : found.front();
+    }
+    // Tile items made, whatever their file.
+    int tileItems() const { return repeater->property("count").toInt(); }
+
+    // The pane below the breadcrumb, in scene coordinates.
+    QRectF pane() const {
+        const QRectF all =
+            contentView->mapRectToScene(QRectF(0, 0, contentView->width(), contentView->height()));
+        return all.adjusted(0, 30, 0, 0);
+    }
+    // Tiles that show at least a part of their thumbnail in the pane.
+    std::vector<int> tilesOnScreen() const {
+        std::vector<int> shown;
+        const QRectF area = pane();
+        for (int i = nearFirst(); i < nearEnd(); ++i) {
+            const QRectF box = tile(i)->mapRectToScene(QRectF(0, 0, 190, 118));
+            if (box.intersects(area))
+                shown.push_back(i);
+            else if (box.top() > area.bottom())
+                break;
+        }
+        return shown;
+    }
+    // Of those, the tiles whose thumbnail's centre is in the pane.
+    std::vector<int> centresOnScreen() const {
+        std::vector<int> shown;
+        for (int i : tilesOnScreen())
+            if (pane().contains(tile(i)->mapToScene(QPointF(95, 59)))) shown.push_back(i);
+        return shown;
+    }
+    // No tile near the view is still loading its thumbnail.
+    bool nearThumbnailsSettled() const {
+        for (int i = nearFirst(); i < nearEnd(); ++i) {
+            QQuickItem* thumbnail = part(i, "thumbnail");
+            if (thumbnail && thumbnail->property("status").toInt() == 2) return false;
+        }
+        return true;
+    }
+    bool thumbnailsReady(const std::vector<int>& tiles) const {
+        for (int i : tiles) {
+            QQuickItem* thumbnail = part(i, "thumbnail");
+            if (!thumbnail || thumbnail->property("status").toInt() != 1) return false;
+        }
+        return true;
+    }
+    // The file indexes of the thumbnails asked for since the last clear.
+    std::vector<int> requestedTiles() const {
+        std::vector<int> tiles;
+        const std::string prefix = "/localshare/v1/thumbnails/file-";
+        for (const std::string& target : server.requestTargets())
+            if (target.rfind(prefix, 0) == 0)
+                tiles.push_back(std::stoi(target.substr(prefix.size())));
+        return tiles;
+    }
+    // The thumbnail of `index` as drawn: its centre has the file's own colour.
+    bool drawsItsThumbnail(const QImage& frame, int index) const {
+        const QPoint centre = tile(index)->mapToScene(QPointF(95, 59)).toPoint();
+        const QColor seen = frame.pixelColor(centre);
+        const QColor expected(QRgb(generatedThumbnailColour("file-" + std::to_string(index))));
+        return std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
+                   std::abs(seen.blue() - expected.blue()) <=
+               24;
+    }
+    // What "near the view" allows: the rows of a screen above, the screen, and
+    // a screen below, plus a row at each edge.
+    int nearLimit() const {
+        const int perRow = int(contentView->width() - 20 + 20) / 210;
+        const int rows = int(pane().height()) / 180 + 1;
+        return perRow * (3 * rows + 2);
+    }
+
+    // Scrolls the pane with the wheel at its centre, as far as `notches` go.
+    void wheel(int notches) {
+        const QPointF point = pane().center();
+        QWheelEvent event(point, point, QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&scene.view(), &event);
+    }
+
+    TestMediaServer server;
+    Scene scene;
+    QQuickItem* contentView = nullptr;
+    QObject* repeater = nullptr;
+    QQuickItem* fileArea = nullptr;
+};
+
+TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
+    openBig();
+    const std::vector<int> onScreen = tilesOnScreen();
+    ASSERT_GE(onScreen.size(), 8u);
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
+    ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
+    const std::vector<int> asked = requestedTiles();
+    EXPECT_LE(int(asked.size()), nearLimit());
+    for (int index : asked) EXPECT_LT(index, nearLimit()) << "a far tile asked for its thumbnail";
+    for (int index : onScreen)
+        EXPECT_NE(std::find(asked.begin(), asked.end(), index), asked.end()) << index;
+
+    // Decoded at the size shown, not at the server's 320x180.
+    const qreal ratio = scene.view().devicePixelRatio();
+    QQuickItem* thumbnail = part(onScreen.front(), "thumbnail");
+    EXPECT_EQ(thumbnail->property("sourceSize").toSize(), (QSizeF(190, 118) * ratio).toSize());
+    EXPECT_LE(thumbnail->property("implicitHeight").toReal(), 118 * ratio);
+
+    const std::vector<int> centres = centresOnScreen();
+    ASSERT_FALSE(centres.empty());
+    QImage frame;
+    ASSERT_TRUE(waitFor([&] {
+        frame = scene.grab();
+        return drawsItsThumbnail(frame, centres.front()) &&
+               drawsItsThumbnail(frame, centres.back());
+    }));
+    // A far tile has no item, but the file area keeps room for every row.
+    EXPECT_EQ(tile(kFiles - 1), nullptr);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_GT(fileArea->height(), 1000 * 180);
+}
+
+TEST_F(BigFolder, ScrollingToTheEndAsksForTheTilesThereAndNotThosePassedOver) {
+    openBig();
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
+    ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
+    server.clearRequests();
+
+    // One turn of the wheel far enough to reach the end.
+    wheel(100000);
+    std::vector<int> onScreen;
+    ASSERT_TRUE(waitFor([&] {
+        onScreen = tilesOnScreen();
+        return !onScreen.empty() && onScreen.back() == kFiles - 1;
+    }));
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
+    ASSERT_TRUE(waitFor([&] { return drawsItsThumbnail(scene.grab(), kFiles - 1); }));
+    ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
+    const std::vector<int> asked = requestedTiles();
+    EXPECT_LE(int(asked.size()), nearLimit());
+    for (int index : asked) EXPECT_GE(index, kFiles - nearLimit()) << "a tile passed over";
+    // The first tiles let their parts go.
+    EXPECT_EQ(part(0, "thumbnail"), nullptr);
+}
+
+TEST_F(BigFolder, ReopeningOrScrollingBackAsksForNothingAgain) {
+    openBig();
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
+    ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
+    const size_t fetched = server.thumbnailRequestCount();
+
+    open("/other");
+    ASSERT_TRUE(waitFor([&] { return fileCount() == 0 && tileItems() == 0; }));
+    openBig();
+    const std::vector<int> onScreen = tilesOnScreen();
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
+    ASSERT_TRUE(waitFor([&] { return drawsItsThumbnail(scene.grab(), centresOnScreen().back()); }));
+
+    wheel(100000);
+    ASSERT_TRUE(waitFor([&] { return part(0, "thumbnail") == nullptr; }));
+    wheel(-100000);
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
+    ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
+    const std::vector<int> asked = requestedTiles();
+
+    // Only the tiles near the end, seen once, were new.
+    for (size_t i = fetched; i < asked.size(); ++i)
+        EXPECT_GE(asked[i], kFiles - nearLimit()) << "asked again for " << asked[i];
+}
+
+TEST_F(BigFolder, HundredThousandFilesMakeTilesOnlyNearTheView) {
+    constexpr int kHuge = 100000;
+    std::vector<Entry> entries;
+    for (int i = 0; i < kHuge; ++i) {
+        const std::string id = "file-" + std::to_string(i);
+        entries.push_back({"Episode " + std::to_string(i), "/huge/" + id, false, id});
+    }
+    server.setListing("/huge", 200, listingJson(entries));
+    open("/huge");
+    ASSERT_TRUE(waitFor([&] { return fileCount() == kHuge; }));
+    ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
+
+    // A tile sits where the flow of rows puts it: its index gives row and column.
+    const int perRow = contentView->property("perRow").toInt();
+    ASSERT_GE(perRow, 2);
+    const auto expectInPlace = [&](int index) {
+        SCOPED_TRACE(index);
+        QQuickItem* item = tile(index);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->x(), (index % perRow) * 210);
+        EXPECT_EQ(item->y(), (index / perRow) * 180);
+        EXPECT_EQ(item->property("fileId").toString().toStdString(),
+                  "file-" + std::to_string(index));
+    };
+    expectInPlace(perRow + 1);
+    EXPECT_EQ(fileArea->height(), (kHuge + perRow - 1) / perRow * 180 - 20);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_LE(int(fileArea->childItems().size()), nearLimit() + 1);  // and the repeater
+
+    wheel(10000000);
+    ASSERT_TRUE(waitFor([&] { return tile(kHuge - 1) && thumbnailsReady(tilesOnScreen()); }));
+    expectInPlace(kHuge - 1);
+    EXPECT_EQ(tile(0), nullptr);
+    EXPECT_LE(tileItems(), nearLimit());
+    EXPECT_LE(int(fileArea->childItems().size()), nearLimit() + 1);
+}
+
+TEST_F(BigFolder, LeavingTheFolderOrTheServerEndsPendingThumbnails) {
+    server.setThumbnailAnswer(ThumbnailAnswer::Hang);
+    struct Case {
+        const char* how;
+        std::function<void()> leave;
+    };
+    const std::vector<Case> cases = {
+        {"another folder", [&] { open("/other"); }},
+        {"the server closed", [&] { scene.item("contentArea")->setProperty("index", -1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        scene.item("contentArea")->setProperty("index", 0);
+        openBig();
+        ASSERT_TRUE(waitFor([&] { return server.runningRequests() >= 4; }));
+        // A thumbnail that does not come keeps its placeholder.
+        QQuickItem* placeholder = part(0, "placeholder");
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_TRUE(placeholder->isVisible());
+
+        c.leave();
+        // The scene runs meanwhile: the tiles go with its next turns.
+        EXPECT_TRUE(waitFor([&] { return server.runningRequests() == 0; }))
+            << server.runningRequests() << " still running";
+    }
 }
 
 }  // namespace
