@@ -46,6 +46,13 @@ SingleApplication::SingleApplication(int& argc, char** argv)
         // its System V key), so this start goes on as the first.
         delete d->sharedMemory;
         d->sharedMemory = nullptr;
+    } else if (runningInstanceAnswers(server)) {
+        // The running instance went on without a marker: its key file had
+        // landed on a segment not ours. Its socket, in our own runtime
+        // folder, still tells; the connection has woken it.
+        delete d->sharedMemory;
+        d->sharedMemory = nullptr;
+        std::exit(0);
     }
     listenForLaterStarts(server);
 }
@@ -100,6 +107,15 @@ bool SingleApplication::wakeRunningInstance(const QString& server) {
         d->localSocket->abort();
         QThread::msleep(5);
     }
+}
+
+bool SingleApplication::runningInstanceAnswers(const QString& server) {
+    if (server.isEmpty()) return false;
+    d->localSocket = new QLocalSocket();
+    // A local socket connects at once or fails at once: the wait only bounds
+    // an odd case.
+    d->localSocket->connectToServer(server, QIODevice::ReadWrite);
+    return d->localSocket->waitForConnected(100);
 }
 
 SingleApplication::~SingleApplication() {

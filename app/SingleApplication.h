@@ -41,6 +41,8 @@ private:
     bool claimMarker();
     // Connects to the running instance's socket; false when nobody listens.
     bool wakeRunningInstance(const QString& server);
+    // One look at the socket, without waiting for an instance still starting.
+    bool runningInstanceAnswers(const QString& server);
     // Listens for later starts; says so on standard error when it cannot.
     void listenForLaterStarts(const QString& server);
 

@@ -240,8 +240,14 @@ TEST(SingleInstanceTest, ASegmentNobodyOfOursListensBehindDoesNotEndTheStart) {
         << later->standardOutput().toStdString() << later->standardError().toStdString();
     EXPECT_TRUE(first->waitForLine("showUp"));
 
+    // Once the segment in its way is gone, a later start gets a marker of its
+    // own; the first instance, which runs without one, still answers it.
     ::shmdt(held);
     ::shmctl(segment, IPC_RMID, nullptr);
+    auto afterwards = startProbe(probeEnvironment(env));
+    EXPECT_EQ(afterwards->waitForExit(), 0)
+        << afterwards->standardOutput().toStdString() << afterwards->standardError().toStdString();
+    EXPECT_TRUE(first->waitForLine("showUp", 2));
 }
 
 TEST(SingleInstanceKeyTest, KeepsLettersDigitsUnderscoreDashDotAndBlankThenTheUser) {
