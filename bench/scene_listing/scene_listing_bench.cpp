@@ -29,6 +29,7 @@
 
 #include "SignalHandler.h"
 #include "Startup.h"
+#include "alternating_runs.h"
 #include "kovra_core.h"
 #include "private_locations.h"
 #include "scene_fixture.h"
@@ -203,23 +204,6 @@ BENCHMARK(BM_JsonParseInQml)
     ->UseRealTime()
     ->Iterations(1);
 
-class RangeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // A field of /proc/self/status in MiB.
 double statusMiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -265,17 +249,7 @@ int main(int argc, char** argv) {
         else
             args.push_back(argv[i]);
     }
-    // Alternate the programs: each repetition of one is followed by one of
-    // another, in random order, so drifts of the machine hit all alike.
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    bool hasRepetitions = false;
-    for (char* arg : args)
-        if (std::string(arg).rfind("--benchmark_repetitions", 0) == 0) hasRepetitions = true;
-    if (!hasRepetitions) args.push_back(repetitions.data());
-    args.push_back(interleave.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    kovra::bench::initializeAlternating(int(args.size()), args.data(), 5);
 
     kovra::test::PrivateLocations locations;
     locations.applyToThisProcess();
@@ -290,19 +264,17 @@ int main(int argc, char** argv) {
         std::_Exit(status);
     }
 
-    RangeReporter reporter;
+    kovra::bench::RangeReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::map<std::string, double> medians;
-    for (const auto& [name, values] : reporter.times) {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        medians[name] = median(values);
-        std::printf("%s: median %.1f ms, range %.1f to %.1f ms, %zu runs\n", name.c_str(),
-                    medians[name], *low, *high, values.size());
-    }
+    reporter.printMediansAndRanges();
+    auto medianOf = [&](const std::string& name) {
+        const auto found = reporter.values().find(name + " ms");
+        return found == reporter.values().end() ? -1 : kovra::bench::median(found->second);
+    };
     for (int files : kSizes) {
         const std::string arg = "/" + std::to_string(files) + "/";
-        const double scene = medians["BM_ClickToTilesOnScreen" + arg + "iterations:1/manual_time"];
-        const double bare = medians["BM_BareEntryCall" + arg + "iterations:1/real_time"];
+        const double scene = medianOf("BM_ClickToTilesOnScreen" + arg + "iterations:1/manual_time");
+        const double bare = medianOf("BM_BareEntryCall" + arg + "iterations:1/real_time");
         if (scene > 0 && bare > 0)
             std::printf("%d files: click to tiles on screen / bare entry call = %.1f (medians)\n",
                         files, scene / bare);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -15,6 +17,33 @@
 #include "qt_wait.h"
 
 namespace kovra::test {
+
+namespace {
+
+// Left pane, close to its right edge where no text is drawn.
+constexpr int kRowX = 196;
+const QColor kRow("#324151");
+const QColor kSection("#262626");
+
+}  // namespace
+
+void keep(const QImage& image, const QString& name) {
+    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
+    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+bool leftPaneRowAt(const QImage& image, int y) { return image.pixelColor(kRowX, y) == kRow; }
+
+int serverRows(const QImage& image) {
+    int rows = 0;
+    int y = 40 + 22 + 1;
+    while (y + 48 <= image.height() && image.pixelColor(kRowX, y + 10) != kSection) {
+        if (!leftPaneRowAt(image, y + 24)) return -1;
+        ++rows;
+        y += 49;
+    }
+    return rows;
+}
 
 nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
                      const std::string& id) {

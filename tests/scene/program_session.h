@@ -38,6 +38,18 @@ private:
 nlohmann::json entry(const std::string& name, const std::string& path, bool isDir,
                      const std::string& id);
 
+// Keeps a screenshot in the build folder (tests/scene/screenshots/) for a
+// look by eye.
+void keep(const QImage& image, const QString& name);
+
+// The server rows of the main window's picture: colours down the left pane
+// below the "Local Share" title, one entry per 48-pixel row, stopping at the
+// next section title; -1 when something else is there.
+int serverRows(const QImage& image);
+
+// Whether the left pane shows a row (a server or a shared folder) at height y.
+bool leftPaneRowAt(const QImage& image, int y);
+
 // A thumbnail: a red PNG of a tile's thumbnail size (190 by 118).
 std::string redPng();
 

@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -25,29 +24,6 @@
 
 namespace kovra::test {
 namespace {
-
-// Left pane, close to its right edge where no text is drawn.
-constexpr int kRowX = 196;
-const QColor kRow("#324151");
-const QColor kSection("#262626");
-
-void keep(const QImage& image, const QString& name) {
-    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
-}
-
-// Colours down the left pane below the "Local Share" title: one entry per
-// 48-pixel server row, stopping at the next section title.
-int serverRows(const QImage& image) {
-    int rows = 0;
-    int y = 40 + 22 + 1;
-    while (y + 48 <= image.height() && image.pixelColor(kRowX, y + 10) != kSection) {
-        if (image.pixelColor(kRowX, y + 24) != kRow) return -1;
-        ++rows;
-        y += 49;
-    }
-    return rows;
-}
 
 std::string announcement(const std::string& id, const std::string& name, int port) {
     return nlohmann::json{{"id", id},          {"displayName", name}, {"systemType", "linux"},
@@ -116,7 +92,7 @@ TEST_F(Program, AnnouncedServerGetsARowAndItsFolderOpensWithTiles) {
     program.click(100, 63 + 24);
     program.moveTo(1000, 500);  // rows under the pointer take the hover colour
     ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 2; }));  // password check, roots
-    ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(kRowX, 40 + 24) == kRow; }));
+    ASSERT_TRUE(waitFor([&] { return leftPaneRowAt(program.grab(), 40 + 24); }));
     keep(program.grab(), "opened");
     program.click(100, 40 + 24);
     program.moveTo(1000, 500);
@@ -158,7 +134,7 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
     program.click(100, 63 + 24);
     program.moveTo(1000, 500);
-    ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(kRowX, 40 + 24) == kRow; }));
+    ASSERT_TRUE(waitFor([&] { return leftPaneRowAt(program.grab(), 40 + 24); }));
 
     // The first file tile, below the empty flow of folders, shows its own picture.
     const QColor first(QRgb(generatedThumbnailColour("f0")));

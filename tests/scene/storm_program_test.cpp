@@ -30,27 +30,6 @@ const QRect kAddButton(160, 0, 40, 40);
 // The server rows below the header and the "Local Share" title, as far as
 // the window shows them.
 const QRect kTopRows(0, 40 + 22 + 1, 200, 600 - 63);
-constexpr int kRowX = 196;  // close to the pane's right edge, where no text is drawn
-const QColor kRow("#324151");
-const QColor kSection("#262626");
-
-void keep(const QImage& image, const QString& name) {
-    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
-}
-
-// Server rows below the "Local Share" title, up to the next section title.
-int serverRows(const QImage& image) {
-    int rows = 0;
-    int y = 40 + 22 + 1;
-    while (y + 48 <= image.height() && image.pixelColor(kRowX, y + 10) != kSection) {
-        if (image.pixelColor(kRowX, y + 24) != kRow) return -1;
-        ++rows;
-        y += 49;
-    }
-    return rows;
-}
-
 class Storm : public ::testing::Test {
 protected:
     void SetUp() override {
