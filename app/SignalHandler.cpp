@@ -15,8 +15,13 @@ namespace {
 
 SignalHandler* singleInstance = nullptr;  // written once, on the GUI thread
 
-// Server-list reports of the discovery thread, coalesced on their way to the GUI thread.
-PendingReport pendingServerLists;
+// Server-list reports of the discovery thread, coalesced on their way to the
+// GUI thread. Never destroyed, like the bridge object: the core's threads run
+// until the process ends and may still report while static objects go.
+PendingReport& pendingServerLists() {
+    static PendingReport* const pending = new PendingReport;
+    return *pending;
+}
 
 // The core copies its text parameters, so the arrays only need to outlive the call.
 QByteArray utf8(const QString& text) { return text.toUtf8(); }
@@ -61,7 +66,7 @@ void deliverPendingServerLists(SignalHandler* handler) {
         return;
     }
     QString serverListJson, manuallyAddedServerListJson;
-    if (!pendingServerLists.take(serverListJson, manuallyAddedServerListJson)) return;
+    if (!pendingServerLists().take(serverListJson, manuallyAddedServerListJson)) return;
     sinceLastDelivery.start();
     emit handler->refreshServerList(serverListJson, manuallyAddedServerListJson);
 }
@@ -75,13 +80,13 @@ void refreshServerListCallback(const char* serverListJson,
     if (QThread::currentThread() == handler->thread()) {
         // The core hands reports over in the order it made them, so a report
         // still waiting from another thread is older than this one.
-        pendingServerLists.drop();
+        pendingServerLists().drop();
         emit handler->refreshServerList(copyText(serverListJson),
                                         copyText(manuallyAddedServerListJson));
         return;
     }
     // Only copy and post: the discovery thread never waits for the GUI thread.
-    if (pendingServerLists.replace(serverListJson, manuallyAddedServerListJson))
+    if (pendingServerLists().replace(serverListJson, manuallyAddedServerListJson))
         QMetaObject::invokeMethod(
             handler, [handler] { deliverPendingServerLists(handler); }, Qt::QueuedConnection);
 }

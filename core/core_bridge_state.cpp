@@ -16,7 +16,8 @@ void sendServerLists() {
     // the discovery thread's reports). Recursive: a handler that runs during
     // a report made on the GUI thread may add or remove a server, which
     // reports again on the same thread.
-    static std::recursive_mutex reportOrder;
+    // Never destroyed: the discovery thread may report while the process ends.
+    static std::recursive_mutex& reportOrder = *new std::recursive_mutex;
     std::lock_guard<std::recursive_mutex> ordered(reportOrder);
     ServerManagerStruct& manager = GetServerManager();
     std::string serverListJson, manuallyAddedServerListJson;
