@@ -32,18 +32,20 @@ std::string keySetting(const char* name, const char* builtIn) {
     return bytes;
 }
 
-// A port override is a decimal number from 1 to 65535; anything else keeps the default.
-uint16_t portSetting(const char* name, uint16_t builtIn) {
+// A whole decimal number from `lowest` to `highest`; anything else keeps the
+// default and says so, naming what the number should be.
+long long numberSetting(const char* name, long long builtIn, long long lowest, long long highest,
+                        const char* what) {
     const char* value = std::getenv(name);
     if (!value || !*value) return builtIn;
     char* end = nullptr;
     errno = 0;
-    const long port = std::strtol(value, &end, 10);
-    if (errno != 0 || *end != '\0' || port < 1 || port > 65535) {
-        checkError(std::string(name) + " is not a port number; the built-in value is used");
+    const long long number = std::strtoll(value, &end, 10);
+    if (errno != 0 || *end != '\0' || number < lowest || number > highest) {
+        checkError(std::string(name) + " is not " + what + "; the built-in value is used");
         return builtIn;
     }
-    return static_cast<uint16_t>(port);
+    return number;
 }
 
 }  // namespace
@@ -69,24 +71,14 @@ const std::string& cntvHost() {
 }
 
 uint16_t discoveryPort() {
-    static const uint16_t value = portSetting("KOVRA_DISCOVERY_PORT", 25278);
+    static const uint16_t value = static_cast<uint16_t>(
+        numberSetting("KOVRA_DISCOVERY_PORT", 25278, 1, 65535, "a port number"));
     return value;
 }
 
 uint64_t thumbnailCacheBytes() {
-    static const uint64_t value = [] {
-        const uint64_t builtIn = 64;
-        const char* text = std::getenv("KOVRA_THUMBNAIL_CACHE_MB");
-        if (!text || !*text) return builtIn << 20;
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long megabytes = std::strtoull(text, &end, 10);
-        if (errno != 0 || *end != '\0' || *text == '-' || megabytes > (1u << 20)) {
-            checkError("KOVRA_THUMBNAIL_CACHE_MB is not a size in MiB; the built-in value is used");
-            return builtIn << 20;
-        }
-        return uint64_t(megabytes) << 20;
-    }();
+    static const uint64_t value =
+        uint64_t(numberSetting("KOVRA_THUMBNAIL_CACHE_MB", 64, 0, 1 << 20, "a size in MiB")) << 20;
     return value;
 }
 
