@@ -104,7 +104,11 @@ std::vector<double> hoverOnce(ProgramSession& program) {
         program.moveTo(target.x(), target.y());
         const bool onButton = target == kAddButton.center();
         const bool drawn = kovra::test::waitFor(
-            [&] { return (program.grab().copy(kAddButton) == resting) != onButton; }, 10s, 5ms);
+            [&] {
+                return kovra::test::looksAlike(program.grab().copy(kAddButton), resting) !=
+                       onButton;
+            },
+            10s, 5ms);
         times.push_back(drawn ? timer.nsecsElapsed() / 1e6 : -1);
     }
     return times;
@@ -136,7 +140,8 @@ void floodCase(benchmark::State& state, int perSecond) {
         QElapsedTimer sinceEnd;
         sinceEnd.start();
         const bool shown = kovra::test::waitFor(
-            [&] { return program.grab().copy(kTopRows) == s.restingRows; }, 30s, 5ms);
+            [&] { return kovra::test::looksAlike(program.grab().copy(kTopRows), s.restingRows); },
+            30s, 5ms);
         const double toNames = shown ? sinceEnd.nsecsElapsed() / 1e6 : -1;
         while (sinceEnd.elapsed() < 10000) {
             for (double t : hoverOnce(program)) hovers.push_back(t);

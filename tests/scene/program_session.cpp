@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "private_locations.h"
@@ -20,8 +21,9 @@ namespace kovra::test {
 
 namespace {
 
-// Left pane, close to its right edge where no text is drawn.
-constexpr int kRowX = 196;
+// Left pane, close to its left edge: no icon or text is drawn there, and a
+// long list's scroll bar takes the right edge.
+constexpr int kRowX = 4;
 const QColor kRow("#324151");
 const QColor kSection("#262626");
 
@@ -30,6 +32,23 @@ const QColor kSection("#262626");
 void keep(const QImage& image, const QString& name) {
     QDir().mkpath(KOVRA_SCREENSHOT_DIR);
     image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+bool looksAlike(const QImage& a, const QImage& b, int tolerance) {
+    if (a.size() != b.size()) return false;
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < first.height(); ++y) {
+        const QRgb* left = reinterpret_cast<const QRgb*>(first.constScanLine(y));
+        const QRgb* right = reinterpret_cast<const QRgb*>(second.constScanLine(y));
+        for (int x = 0; x < first.width(); ++x) {
+            if (std::abs(qRed(left[x]) - qRed(right[x])) > tolerance ||
+                std::abs(qGreen(left[x]) - qGreen(right[x])) > tolerance ||
+                std::abs(qBlue(left[x]) - qBlue(right[x])) > tolerance)
+                return false;
+        }
+    }
+    return true;
 }
 
 bool leftPaneRowAt(const QImage& image, int y) { return image.pixelColor(kRowX, y) == kRow; }
@@ -101,12 +120,19 @@ QPoint windowOrigin(const QString& window) {
 }
 
 OwnDisplay::OwnDisplay() {
-    int display = 300 + int(QCoreApplication::applicationPid() % 400);
-    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display))) ++display;
-    const QString name = QStringLiteral(":%1").arg(display);
-    xvfb_.start("Xvfb", {name, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    if (!waitFor([&] { return QFile::exists("/tmp/.X11-unix/X" + name.mid(1)); })) return;
-    qputenv("DISPLAY", name.toUtf8());
+    // Xvfb picks a free display itself and writes its number once it takes
+    // connections: test programs start side by side, and a crashed run can
+    // leave sockets and locks behind.
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    QByteArray number;
+    if (!waitFor([&] {
+            xvfb_.waitForReadyRead(100);
+            number += xvfb_.readAllStandardOutput();
+            return number.endsWith('\n') || xvfb_.state() == QProcess::NotRunning;
+        }) ||
+        number.trimmed().isEmpty())
+        return;
+    qputenv("DISPLAY", ":" + number.trimmed());
     openbox_.start(QStringLiteral("openbox"), QStringList());
     ready_ = waitFor([] {
         return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");

@@ -47,6 +47,11 @@ void keep(const QImage& image, const QString& name);
 // next section title; -1 when something else is there.
 int serverRows(const QImage& image);
 
+// Whether two pictures show the same: equal sizes, and no colour channel of
+// any pixel more than `tolerance` apart. Text drawn again after the glyph
+// cache has changed may differ by a level or two at its edges.
+bool looksAlike(const QImage& a, const QImage& b, int tolerance = 8);
+
 // Whether the left pane shows a row (a server or a shared folder) at height y.
 bool leftPaneRowAt(const QImage& image, int y);
 

@@ -48,10 +48,10 @@ protected:
         SCOPED_TRACE(when);
         const QImage resting = grab(kAddButton);
         program->moveTo(kAddButton.center().x(), kAddButton.center().y());
-        EXPECT_TRUE(waitFor([&] { return grab(kAddButton) != resting; }, patience, 50ms))
+        EXPECT_TRUE(waitFor([&] { return !looksAlike(grab(kAddButton), resting); }, patience, 50ms))
             << "the hover was not drawn";
         program->moveTo(1000, 500);
-        EXPECT_TRUE(waitFor([&] { return grab(kAddButton) == resting; }, patience, 50ms))
+        EXPECT_TRUE(waitFor([&] { return looksAlike(grab(kAddButton), resting); }, patience, 50ms))
             << "the end of the hover was not drawn";
         EXPECT_TRUE(program->running());
     }
@@ -102,7 +102,8 @@ TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
         // row) last of all: the rows come back to the resting picture.
         flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
         expectHoverRepaints("after the flood");
-        EXPECT_TRUE(waitFor([&] { return grab(kTopRows) == restingRows; }, patience, 100ms))
+        EXPECT_TRUE(
+            waitFor([&] { return looksAlike(grab(kTopRows), restingRows); }, patience, 100ms))
             << "the rows did not come back to the names announced last";
         keep(program->grab(), QString("storm-%1-after").arg(c.perSecond));
         ASSERT_TRUE(program->running());
