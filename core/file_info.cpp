@@ -198,8 +198,16 @@ void FileInfoStructList::append(FileInfoStruct entry) {
 
 std::string FileInfoStructList::GetJson() const {
     if (!data) return "null";
+    // Written entry by entry: a document of a hundred thousand entries would
+    // take several times the text's size at once.
+    size_t estimate = 2;
+    for (const FileInfoStruct& entry : *data)
+        estimate += entry.ID.size() + entry.FilePath.size() + entry.ModTime.size() +
+                    entry.FileName.size() + 128;
+    std::string text;
+    text.reserve(estimate);
+    text += '[';
     try {
-        nlohmann::ordered_json array = nlohmann::ordered_json::array();
         for (const FileInfoStruct& entry : *data) {
             nlohmann::ordered_json object;
             object["fileId"] = entry.ID;
@@ -209,12 +217,14 @@ std::string FileInfoStructList::GetJson() const {
             object["modTime"] = entry.ModTime;
             object["name"] = entry.FileName;
             object["isFileBroken"] = entry.IsFileBroken;
-            array.push_back(std::move(object));
+            if (text.size() > 1) text += ',';
+            text += object.dump();
         }
-        return array.dump();
     } catch (const nlohmann::json::exception&) {
         return "";  // a text that is not UTF-8
     }
+    text += ']';
+    return text;
 }
 
 std::optional<std::vector<FileInfoStruct>> readFileEntries(std::string_view body) {

@@ -1,5 +1,7 @@
 #include "file_manager.h"
 
+#include <algorithm>
+
 #include "diagnostics.h"
 #include "password_manager.h"
 #include "query_escape.h"
@@ -38,17 +40,18 @@ bool FileManagerStruct::refreshPlaylistWithToken(const std::string& token) {
     // A body cut short is read as it arrived; the strict reader refuses it
     // unless what arrived is whole JSON.
     std::optional<std::vector<FileInfoStruct>> entries = readFileEntries(reply.body);
+    reply.body = std::string();  // up to the listing cap: not kept through the reports
     if (!entries) return false;
 
+    // Split in place: a big folder's entries are not copied once more.
     auto files = std::make_shared<FileInfoStructList>();
     auto folders = std::make_shared<FileInfoStructList>();
-    for (FileInfoStruct& entry : *entries) {
-        if (entry.IsDir) {
-            folders->append(std::move(entry));
-        } else {
-            files->append(std::move(entry));
-        }
-    }
+    for (FileInfoStruct& entry : *entries)
+        if (entry.IsDir) folders->append(std::move(entry));
+    entries->erase(std::remove_if(entries->begin(), entries->end(),
+                                  [](const FileInfoStruct& entry) { return entry.IsDir; }),
+                   entries->end());
+    if (!entries->empty()) files->data = std::move(entries);
 
     // The lists and the server they came from are installed together, so
     // playback addresses never pair one server's files with another's address.
