@@ -13,39 +13,38 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
-    // The file entries of the listing shown, as parsed. Only the tiles within
-    // about a screen of the view exist as items (nearModel holds their rows): a
-    // folder may hold a hundred thousand files. Tiles have one size and fill
-    // rows, so the file area's height and each tile's place follow from the
-    // count and the index alone.
+    // The folder and file entries of the listing shown, as parsed. Only the
+    // tiles near the view exist as items (see NearTileArea): a folder may hold
+    // a hundred thousand entries.
+    property var folderEntries: []
     property var fileEntries: []
     property int fileCount: 0
     // Counts the listings reported, so that entries of one left go unused.
     property int listingNumber: 0
     // The file indexes of the tiles that exist: [nearFirst, nearEnd).
-    property int nearFirst: 0
-    property int nearEnd: 0
-
-    readonly property int tileWidth: 190
-    readonly property int tileHeight: 160
-    readonly property int tileSpacing: 20
-    readonly property int perRow: Math.max(1, Math.floor((fileGridView.width + tileSpacing)
-                                                         / (tileWidth + tileSpacing)))
+    readonly property alias nearFirst: fileGridView.nearFirst
+    readonly property alias nearEnd: fileGridView.nearEnd
 
     function clear() {
-        folderRepeater.model = 0;
+        showFolders(null);
         showFiles(null);
         navigationListModel.clear();
     }
 
+    function showFolders(entries) {
+        folderGridView.reset();
+        folderEntries = Array.isArray(entries) ? entries : [];
+        folderGridView.count = folderEntries.length;
+        folderGridView.update();
+    }
+
     function showFiles(entries) {
         ++listingNumber;
-        nearModel.clear();
-        nearFirst = nearEnd = 0;
+        fileGridView.reset();
         var dropped = fileCount;
         fileEntries = entries || [];
         fileCount = fileEntries.length;
-        updateNearTiles();
+        fileGridView.update();
         // The entries of a big folder left are many small objects: give their
         // memory back now rather than at some later collection.
         if (dropped > 10000)
@@ -56,13 +55,21 @@ Rectangle {
         for (var i = 0; i < entries.length; ++i)
             fileEntries.push(entries[i]);
         fileCount = fileEntries.length;
-        updateNearTiles();
+    }
+
+    function folderRows(from, to) {
+        var rows = [];
+        for (var i = from; i < to; ++i) {
+            rows.push({ "tileIndex": i, "name": folderEntries[i].name,
+                        "filePath": folderEntries[i].filePath });
+        }
+        return rows;
     }
 
     function fileRows(from, to) {
         var rows = [];
         for (var i = from; i < to; ++i) {
-            rows.push({ "fileIndex": i, "name": fileEntries[i].name,
+            rows.push({ "tileIndex": i, "name": fileEntries[i].name,
                         "fileId": fileEntries[i].fileId });
         }
         return rows;
@@ -74,50 +81,6 @@ Rectangle {
             return null;
         return fileRepeater.itemAt(index - nearFirst);
     }
-
-    // Tiles within a screen above and below the view exist, the others go;
-    // rows are added and removed at the ends as the view moves.
-    function updateNearTiles() {
-        var first = 0;
-        var end = 0;
-        var visibleFirst = 0;
-        var visibleEnd = 0;
-        if (contentView.visible && fileCount > 0 && fileGridView.width > 0) {
-            var rowHeight = tileHeight + tileSpacing;
-            var viewTop = scrollView.flickableItem.contentY - fileGridView.y;
-            var viewHeight = scrollView.viewport.height;
-            var rowOf = function(y) { return Math.max(0, Math.floor(y / rowHeight)); };
-            var clampTile = function(row) { return Math.max(0, Math.min(fileCount, row * perRow)); };
-            first = clampTile(rowOf(viewTop - viewHeight));
-            end = clampTile(rowOf(viewTop + 2 * viewHeight) + 1);
-            visibleFirst = clampTile(rowOf(viewTop));
-            visibleEnd = clampTile(rowOf(viewTop + viewHeight) + 1);
-        }
-        if (first === nearFirst && end === nearEnd)
-            return;
-        if (first >= end || first >= nearEnd || end <= nearFirst) {
-            // A new stretch: the tiles on screen are made last, as the image
-            // loader starts the newest requests first.
-            nearModel.clear();
-            if (first < end) {
-                nearModel.append(fileRows(first, visibleFirst).concat(fileRows(visibleEnd, end)));
-                nearModel.insert(visibleFirst - first, fileRows(visibleFirst, visibleEnd));
-            }
-        } else {
-            if (end < nearEnd)
-                nearModel.remove(end - nearFirst, nearEnd - end);
-            if (first > nearFirst)
-                nearModel.remove(0, first - nearFirst);
-            if (first < nearFirst)
-                nearModel.insert(0, fileRows(first, nearFirst));
-            if (end > nearEnd)
-                nearModel.append(fileRows(nearEnd, end));
-        }
-        nearFirst = first;
-        nearEnd = end;
-    }
-
-    onVisibleChanged: updateNearTiles()
 
     function setContentView(serverID, ipAddress, port, folderName, baseFolderPath) {
         contentView.serverID = serverID;
@@ -189,56 +152,61 @@ Rectangle {
 
         Item {
             width: scrollView.viewport.width
-            // The gap between the flows counts too, or the last row of files
+            // The gap between the two areas counts too, or the last row of files
             // could not be scrolled fully into view.
             height: folderGridView.height + 10 + fileGridView.height
 
-            Flow {
+            NearTileArea {
                 id: folderGridView
                 objectName: "folderGridView"
                 x: 20
                 width: parent.width - 20
+                tileWidth: 280
+                tileHeight: 80
                 spacing: 10
+                rowsOf: contentView.folderRows
+                shown: contentView.visible
+                viewTop: scrollView.flickableItem.contentY - y
+                viewHeight: scrollView.viewport.height
 
                 Repeater {
                     id: folderRepeater
                     objectName: "folderRepeater"
-                    model: 0
+                    model: folderGridView.nearModel
 
                     FolderGridViewDelegate {
-                        name: modelData.name
-                        onClicked: contentView.updateContentView(modelData.filePath)
+                        x: folderGridView.xOf(model.tileIndex)
+                        y: folderGridView.yOf(model.tileIndex)
+                        name: model.name
+                        onClicked: contentView.updateContentView(model.filePath)
                     }
                 }
             }
 
-            // The file tiles' area: the height of all their rows, the tiles
-            // near the view placed in it by their index.
-            Item {
+            NearTileArea {
                 id: fileGridView
                 objectName: "fileGridView"
                 x: 20
                 anchors.top: folderGridView.bottom
                 anchors.topMargin: 10
                 width: parent.width - 20
-                height: contentView.fileCount === 0 ? 0
-                        : Math.ceil(contentView.fileCount / contentView.perRow)
-                          * (contentView.tileHeight + contentView.tileSpacing) - contentView.tileSpacing
-                onWidthChanged: contentView.updateNearTiles()
-                onYChanged: contentView.updateNearTiles()
+                count: contentView.fileCount
+                tileWidth: 190
+                tileHeight: 160
+                spacing: 20
+                rowsOf: contentView.fileRows
+                shown: contentView.visible
+                viewTop: scrollView.flickableItem.contentY - y
+                viewHeight: scrollView.viewport.height
 
                 Repeater {
                     id: fileRepeater
                     objectName: "fileRepeater"
-                    model: ListModel {
-                        id: nearModel
-                    }
+                    model: fileGridView.nearModel
 
                     FileGridViewDelegate {
-                        x: (model.fileIndex % contentView.perRow)
-                           * (contentView.tileWidth + contentView.tileSpacing)
-                        y: Math.floor(model.fileIndex / contentView.perRow)
-                           * (contentView.tileHeight + contentView.tileSpacing)
+                        x: fileGridView.xOf(model.tileIndex)
+                        y: fileGridView.yOf(model.tileIndex)
                         ipAddress: contentView.ipAddress
                         port: contentView.portNumber
                         name: model.name
@@ -253,18 +221,9 @@ Rectangle {
     readonly property int portNumber: parseInt(hostPort, 10) || 0
 
     Connections {
-        target: scrollView.flickableItem
-        function onContentYChanged() { contentView.updateNearTiles(); }
-    }
-    Connections {
-        target: scrollView.viewport
-        function onHeightChanged() { contentView.updateNearTiles(); }
-    }
-
-    Connections {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
-            folderRepeater.model = JSON.parse(folderListJson);
+            contentView.showFolders(JSON.parse(folderListJson));
             contentView.showFiles(null);
             fileListParser.sendMessage({ "listing": contentView.listingNumber,
                                          "text": fileListJson });

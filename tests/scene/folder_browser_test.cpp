@@ -202,6 +202,55 @@ TEST_F(FolderBrowser, BreadcrumbDescribesThePathAndLeadsBack) {
     }
 }
 
+TEST_F(FolderBrowser, ManyFoldersMakeTilesOnlyNearTheViewAndAFarOneStillOpens) {
+    constexpr int folders = 20000;
+    std::vector<Entry> entries;
+    for (int i = 0; i < folders; ++i) {
+        const std::string name = "Season " + std::to_string(i);
+        entries.push_back({name, "/srv/Many/" + name, true, ""});
+    }
+    entries.push_back({"last.mp4", "/srv/Many/last.mp4", false, "last"});
+    server.setListing("/srv/Many", 200, listingJson(entries));
+    server.setListing(
+        "/srv/Many/Season 19999", 200,
+        listingJson({{"deep.mp4", "/srv/Many/Season 19999/deep.mp4", false, "deep"}}));
+    scene.item("contentArea")->setProperty("index", 0);
+    QQuickItem* contentView = scene.item("contentView");
+    scene.call(contentView, "setContentView",
+               {"srv-1", "127.0.0.1", QString::number(server.port()), "Many", "/srv/Many"});
+    ASSERT_TRUE(waitFor([&] { return contentView->property("fileCount").toInt() == 1; }));
+
+    // A screen above, the screen and a screen below, a row more at each edge.
+    const QRectF pane =
+        contentView->mapRectToScene(QRectF(0, 0, contentView->width(), contentView->height()))
+            .adjusted(0, 30, 0, 0);
+    const int perRow = int(contentView->width() - 20 + 10) / 290;
+    const int nearLimit = perRow * (3 * (int(pane.height()) / 90 + 1) + 2);
+    ASSERT_GT(scene.repeaterCount("folderRepeater"), 0);
+    EXPECT_LE(scene.repeaterCount("folderRepeater"), nearLimit);
+    EXPECT_EQ(scene.repeaterItem("folderRepeater", 0)->property("name").toString(), "Season 0");
+    EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0) << "the file after the folders is far away";
+
+    // At the end: the last folders and the file, and the last folder opens.
+    scene.wheel(pane.center(), 100000);
+    QQuickItem* lastFolder = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        const int count = scene.repeaterCount("folderRepeater");
+        lastFolder = count > 0 ? scene.repeaterItem("folderRepeater", count - 1) : nullptr;
+        return lastFolder && lastFolder->property("name").toString() == "Season 19999" &&
+               scene.repeaterCount("fileRepeater") == 1;
+    }));
+    EXPECT_LE(scene.repeaterCount("folderRepeater"), nearLimit);
+    EXPECT_TRUE(pane.intersects(lastFolder->mapRectToScene(QRectF(0, 0, 280, 80))));
+    scene.click(lastFolder);
+    ASSERT_TRUE(waitFor([&] {
+        return scene.repeaterCount("fileRepeater") == 1 &&
+               scene.repeaterItem("fileRepeater", 0)->property("name").toString() == "deep.mp4";
+    }));
+    EXPECT_EQ(listedPaths(server).last(), "/srv/Many/Season 19999");
+    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+}
+
 TEST_F(FolderBrowser, LongNamesAreElidedInTheirCrumb) {
     openServer();
     QObject* contentView = scene.object("contentView");

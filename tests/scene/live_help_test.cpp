@@ -9,7 +9,6 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTranslator>
-#include <QWheelEvent>
 
 #include "SignalHandler.h"
 #include "scene_fixture.h"
@@ -112,9 +111,7 @@ TEST(Help, EnglishTextKeepsItsLinesAndScrolls) {
     // The mouse wheel over the text scrolls it.
     const QPointF point =
         flickable->mapToScene(QPointF(flickable->width() / 2, flickable->height() / 2));
-    QWheelEvent wheel(point, point, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&scene.view(), &wheel);
+    scene.wheel(point, 1);
     EXPECT_TRUE(waitFor([&] { return flickable->property("contentY").toReal() > 0; }));
 }
 

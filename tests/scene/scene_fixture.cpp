@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariant>
+#include <QWheelEvent>
 #include <nlohmann/json.hpp>
 
 #include "Startup.h"
@@ -196,6 +197,12 @@ void Scene::click(QQuickItem* target) {
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseMove(target->window(), centre.toPoint());
     QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void Scene::wheel(QPointF scenePoint, int notches) {
+    QWheelEvent event(scenePoint, scenePoint, QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view_.get(), &event);
 }
 
 void Scene::hover(QQuickItem* target) {

@@ -84,6 +84,8 @@ public:
     void click(QQuickItem* item, QPointF local);
     void hover(QQuickItem* item);
     void moveTo(QQuickWindow* window, QPointF scenePoint);
+    // Turns the mouse wheel at `scenePoint` by `notches` (positive: down).
+    void wheel(QPointF scenePoint, int notches);
 
     // Types into a text field as the user does: a click into it, select all
     // and delete, then one key press per character

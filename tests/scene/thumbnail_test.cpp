@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -251,12 +250,7 @@ protected:
     }
 
     // Scrolls the pane with the wheel at its centre, as far as `notches` go.
-    void wheel(int notches) {
-        const QPointF point = pane().center();
-        QWheelEvent event(point, point, QPoint(), QPoint(0, -120 * notches), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&scene.view(), &event);
-    }
+    void wheel(int notches) { scene.wheel(pane().center(), notches); }
 
     TestMediaServer server;
     Scene scene;
@@ -358,7 +352,7 @@ TEST_F(BigFolder, HundredThousandFilesMakeTilesOnlyNearTheView) {
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
 
     // A tile sits where the flow of rows puts it: its index gives row and column.
-    const int perRow = contentView->property("perRow").toInt();
+    const int perRow = fileArea->property("perRow").toInt();
     ASSERT_GE(perRow, 2);
     const auto expectInPlace = [&](int index) {
         SCOPED_TRACE(index);
