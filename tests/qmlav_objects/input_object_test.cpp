@@ -102,14 +102,24 @@ private slots:
         auto where = [&p] {
             return QString("time %1, chapter %2").arg(p.input.time()).arg(p.input.chapter());
         };
+        // Reached once playing goes on in the chapter for a second: while a
+        // seek is carried out on a busy machine, the position read can show
+        // the new chapter for a moment and then the old one again, and the
+        // next and previous chapters count from where playing really is.
+        auto playsIn = [&](int chapter) {
+            if (!QTest::qWaitFor([&] { return inChapter(chapter); }, kTimeoutMs)) return false;
+            const double reached = p.input.time();
+            return QTest::qWaitFor(
+                [&] { return inChapter(chapter) && p.input.time() >= reached + 1000; }, kTimeoutMs);
+        };
         QVERIFY(p.input.setProperty("chapter", 2));
-        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(2), qPrintable(where()), kTimeoutMs);
+        QVERIFY2(playsIn(2), qPrintable(where()));
         QVERIFY(p.input.setProperty("chapter", 0));
-        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(0), qPrintable(where()), kTimeoutMs);
+        QVERIFY2(playsIn(0), qPrintable(where()));
         p.input.nextChapter();
-        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(1), qPrintable(where()), kTimeoutMs);
+        QVERIFY2(playsIn(1), qPrintable(where()));
         p.input.prevChapter();
-        QTRY_VERIFY2_WITH_TIMEOUT(inChapter(0), qPrintable(where()), kTimeoutMs);
+        QVERIFY2(playsIn(0), qPrintable(where()));
     }
 
     // A seek that reached libVLC shows in its log before a later one does.
