@@ -1,5 +1,6 @@
 import QtQuick 2.2
 import QtQuick.Controls 1.2
+import Kovra 1.0
 
 // The right pane: breadcrumb, folder tiles and file tiles of the folder shown.
 Rectangle {
@@ -13,15 +14,12 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
-    // The file entries of the listing shown, as parsed. Only the tiles within
-    // about a screen of the view exist as items (nearModel holds their rows): a
-    // folder may hold a hundred thousand files. Tiles have one size and fill
-    // rows, so the file area's height and each tile's place follow from the
-    // count and the index alone.
-    property var fileEntries: []
-    property int fileCount: 0
-    // Counts the listings reported, so that entries of one left go unused.
-    property int listingNumber: 0
+    // The file entries of the listing shown are in fileListing. Only the tiles
+    // within about a screen of the view exist as items (nearModel holds their
+    // rows): a folder may hold a hundred thousand files. Tiles have one size
+    // and fill rows, so the file area's height and each tile's place follow
+    // from the count and the index alone.
+    readonly property int fileCount: fileListing.count
     // The file indexes of the tiles that exist: [nearFirst, nearEnd).
     property int nearFirst: 0
     property int nearEnd: 0
@@ -38,33 +36,26 @@ Rectangle {
         navigationListModel.clear();
     }
 
-    function showFiles(entries) {
-        ++listingNumber;
+    // Shows the files of `fileListJson` once it is parsed; none for null. The
+    // tiles of the listing shown before go at once.
+    function showFiles(fileListJson) {
         nearModel.clear();
         nearFirst = nearEnd = 0;
         var dropped = fileCount;
-        fileEntries = entries || [];
-        fileCount = fileEntries.length;
-        updateNearTiles();
-        // The entries of a big folder left are many small objects: give their
-        // memory back now rather than at some later collection.
+        if (fileListJson === null)
+            fileListing.clear();
+        else
+            fileListing.parse(fileListJson);
+        // A big folder's tiles and rows leave many small objects behind: give
+        // their memory back now rather than at some later collection.
         if (dropped > 10000)
             gc();
     }
 
-    function addFiles(entries) {
-        for (var i = 0; i < entries.length; ++i)
-            fileEntries.push(entries[i]);
-        fileCount = fileEntries.length;
-        updateNearTiles();
-    }
-
     function fileRows(from, to) {
         var rows = [];
-        for (var i = from; i < to; ++i) {
-            rows.push({ "fileIndex": i, "name": fileEntries[i].name,
-                        "fileId": fileEntries[i].fileId });
-        }
+        for (var i = from; i < to; ++i)
+            rows.push({ "fileIndex": i, "name": fileListing.name(i), "fileId": fileListing.fileId(i) });
         return rows;
     }
 
@@ -265,18 +256,14 @@ Rectangle {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
             folderRepeater.model = JSON.parse(folderListJson);
-            contentView.showFiles(null);
-            fileListParser.sendMessage({ "listing": contentView.listingNumber,
-                                         "text": fileListJson });
+            contentView.showFiles(fileListJson);
         }
     }
 
-    WorkerScript {
-        id: fileListParser
-        source: "fileListParser.js"
-        onMessage: {
-            if (messageObject.listing === contentView.listingNumber)
-                contentView.addFiles(messageObject.entries);
-        }
+    // A listing parsed after its folder was left never shows: a newer parse
+    // or clear drops it.
+    FileListing {
+        id: fileListing
+        onParsed: contentView.updateNearTiles()
     }
 }
