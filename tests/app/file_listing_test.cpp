@@ -8,10 +8,14 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 #include "FileListing.h"
+
+// Texts in failure messages as text, not as UTF-16 units.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -120,6 +124,7 @@ TEST(FileListing, ANewerParseOrClearDropsTheResultOfAnOlderOne) {
         listing.parse(QStringLiteral(R"([{"name":"newer","fileId":"n"}])"));
         settle();
         EXPECT_EQ(parsed.count(), 1);
+        ASSERT_EQ(listing.count(), 1);
         EXPECT_EQ(entriesOf(listing), (std::vector<Entry>{{"newer", "n"}}));
     }
     {
