@@ -24,8 +24,10 @@ struct FileListing::Shared {
 
 namespace {
 
-// Dropping this many entries gives their memory back to the system at once.
+// Dropping this many entries, or the text of a listing this big, gives their
+// memory back to the system at once.
 constexpr int kTrimAfterEntries = 10000;
+constexpr int kTrimAfterTextBytes = 1 << 20;
 
 // glibc keeps freed blocks of a big listing in its arenas otherwise, long
 // after the folder was left.
@@ -159,17 +161,31 @@ void FileListing::parse(const QString& fileListJson) {
     drop();
     std::shared_ptr<Shared> shared = shared_;
     QThreadPool::globalInstance()->start([shared, generation, text = fileListJson]() mutable {
-        // The text goes as soon as its UTF-8 copy exists: it is the bigger.
-        const QByteArray utf8 = text.toUtf8();
-        text = QString();
-        auto entries = std::make_shared<Entries>(readEntries(utf8, shared->generation, generation));
-        std::lock_guard<std::mutex> lock(shared->lock);
-        FileListing* owner = shared->owner;
-        if (!owner || shared->generation != generation) return;
-        QMetaObject::invokeMethod(
-            owner, [owner, generation, entries] { owner->install(generation, *entries); },
-            Qt::QueuedConnection);
+        auto entries = std::make_shared<Entries>();
+        bool bigText = false;
+        {
+            // The text goes as soon as its UTF-8 copy exists: it is the bigger.
+            const QByteArray utf8 = std::exchange(text, QString()).toUtf8();
+            bigText = utf8.size() >= kTrimAfterTextBytes;
+            *entries = readEntries(utf8, shared->generation, generation);
+        }
+        if (deliver(*shared, generation, entries)) return;
+        // The folder was left while its listing was read: nothing else drops
+        // what reading it, and fetching it, left behind.
+        entries.reset();
+        if (bigText) returnFreedMemory();
     });
+}
+
+bool FileListing::deliver(Shared& shared, unsigned long long generation,
+                          const std::shared_ptr<Entries>& entries) {
+    std::lock_guard<std::mutex> lock(shared.lock);
+    FileListing* owner = shared.owner;
+    if (!owner || shared.generation != generation) return false;
+    QMetaObject::invokeMethod(
+        owner, [owner, generation, entries] { owner->install(generation, *entries); },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void FileListing::clear() {

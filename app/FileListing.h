@@ -49,6 +49,9 @@ signals:
 private:
     struct Shared;
 
+    // On a parse task's thread: posts its entries unless they are stale.
+    static bool deliver(Shared& shared, unsigned long long generation,
+                        const std::shared_ptr<Entries>& entries);
     void drop();
     void install(unsigned long long generation, Entries& entries);
     QString piece(int index, int field) const;
