@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include "FileListing.h"
 #include "QmlAvConfig.h"
 #include "QmlAvModule.h"
 #include "SignalHandler.h"
@@ -53,6 +54,10 @@ void configurePlaybackModule() {
 }
 
 void publishContext(QQuickView& view) {
+    // Types are registered once for the process, not per view.
+    static const bool typesRegistered =
+        qmlRegisterType<FileListing>("Kovra", 1, 0, "FileListing") >= 0;
+    Q_UNUSED(typesRegistered);
     QQmlContext* context = view.rootContext();
     context->setContextProperty(QStringLiteral("SignalHandler"), SignalHandler::instance());
     context->setContextProperty(QStringLiteral("QuickView"), &view);

@@ -34,8 +34,9 @@ void configurePlaybackModule();
 
 // Context properties "SignalHandler" (creating the bridge, which installs the
 // core's report handlers), "QuickView" and "WindowFit" (the player screen's
-// window fit on this view), and the engine's network access with the
-// thumbnails' disk cache. Before loadScene.
+// window fit on this view), the type FileListing of the module "Kovra" 1.0,
+// and the engine's network access with the thumbnails' disk cache. Before
+// loadScene.
 void publishContext(QQuickView& view);
 
 // Loads "qrc:/qml/kovra.qml"; the window takes the root item's size.

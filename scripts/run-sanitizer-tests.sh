@@ -53,11 +53,12 @@ cmake --build "$root/build-asan" -j"$jobs" --target qmlav_player_tests
 )
 
 # The bridge on the real core: every text result the core hands over is freed.
-cmake --build "$root/build-asan" -j"$jobs" --target app_bridge_tests
+# The file listing: its parse tasks outlive the object they report to.
+cmake --build "$root/build-asan" -j"$jobs" --target app_bridge_tests app_file_listing_tests
 (
   cd "$root/build-asan"
   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
-  ctest -R '^app\.Bridge' -j"$jobs" --output-on-failure --timeout 600
+  ctest -R '^app\.(Bridge|FileListing)' -j"$jobs" --output-on-failure --timeout 600
 )
 
 configure build-tsan thread

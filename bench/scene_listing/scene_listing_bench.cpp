@@ -183,7 +183,8 @@ BENCHMARK(BM_BareEntryCall)
     ->UseRealTime()
     ->Iterations(1);
 
-// The scene's first step after the listing call: JSON.parse of the report text.
+// JSON.parse of the report text in a QML engine, beside the scene, which reads it
+// in C++ off the GUI thread.
 void BM_JsonParseInQml(benchmark::State& state) {
     QJSEngine engine;
     engine.globalObject().setProperty("text",

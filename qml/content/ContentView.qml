@@ -1,5 +1,6 @@
 import QtQuick 2.2
 import QtQuick.Controls 1.2
+import Kovra 1.0
 
 // The right pane: breadcrumb, folder tiles and file tiles of the folder shown.
 Rectangle {
@@ -13,65 +14,54 @@ Rectangle {
     property string currentFolderPath: ""
     property ListModel navigationListModel: ListModel {}
 
-    // The folder and file entries of the listing shown, as parsed. Only the
-    // tiles near the view exist as items (see NearTileArea): a folder may hold
-    // a hundred thousand entries.
-    property var folderEntries: []
-    property var fileEntries: []
-    property int fileCount: 0
-    // Counts the listings reported, so that entries of one left go unused.
-    property int listingNumber: 0
+    // The folder and file entries of the listing shown are in folderListing
+    // and fileListing. Only the tiles near the view exist as items (see
+    // NearTileArea): a folder may hold a hundred thousand entries.
+    readonly property int folderCount: folderListing.count
+    readonly property int fileCount: fileListing.count
     // The file indexes of the tiles that exist: [nearFirst, nearEnd).
     readonly property alias nearFirst: fileGridView.nearFirst
     readonly property alias nearEnd: fileGridView.nearEnd
 
     function clear() {
-        showFolders(null);
-        showFiles(null);
+        showListing(null, null);
         navigationListModel.clear();
     }
 
-    function showFolders(entries) {
+    // Shows the folders and files of the listing's texts once they are
+    // parsed; none for null. The tiles of the listing shown before go at once.
+    // A text parsed after its folder was left never shows: a newer parse or
+    // clear drops it.
+    function showListing(folderListJson, fileListJson) {
+        var dropped = folderCount + fileCount;
         folderGridView.reset();
-        folderEntries = Array.isArray(entries) ? entries : [];
-        folderGridView.count = folderEntries.length;
-        folderGridView.update();
-    }
-
-    function showFiles(entries) {
-        ++listingNumber;
         fileGridView.reset();
-        var dropped = fileCount;
-        fileEntries = entries || [];
-        fileCount = fileEntries.length;
-        fileGridView.update();
-        // The entries of a big folder left are many small objects: give their
-        // memory back now rather than at some later collection.
+        read(folderListing, folderListJson);
+        read(fileListing, fileListJson);
+        // A big folder's tiles and rows leave many small objects behind: give
+        // their memory back now rather than at some later collection.
         if (dropped > 10000)
             gc();
     }
 
-    function addFiles(entries) {
-        for (var i = 0; i < entries.length; ++i)
-            fileEntries.push(entries[i]);
-        fileCount = fileEntries.length;
+    function read(listing, text) {
+        if (text === null)
+            listing.clear();
+        else
+            listing.parse(text);
     }
 
     function folderRows(from, to) {
         var rows = [];
-        for (var i = from; i < to; ++i) {
-            rows.push({ "tileIndex": i, "name": folderEntries[i].name,
-                        "filePath": folderEntries[i].filePath });
-        }
+        for (var i = from; i < to; ++i)
+            rows.push({ "tileIndex": i, "name": folderListing.name(i), "filePath": folderListing.filePath(i) });
         return rows;
     }
 
     function fileRows(from, to) {
         var rows = [];
-        for (var i = from; i < to; ++i) {
-            rows.push({ "tileIndex": i, "name": fileEntries[i].name,
-                        "fileId": fileEntries[i].fileId });
-        }
+        for (var i = from; i < to; ++i)
+            rows.push({ "tileIndex": i, "name": fileListing.name(i), "fileId": fileListing.fileId(i) });
         return rows;
     }
 
@@ -161,6 +151,7 @@ Rectangle {
                 objectName: "folderGridView"
                 x: 20
                 width: parent.width - 20
+                count: contentView.folderCount
                 tileWidth: 280
                 tileHeight: 80
                 spacing: 10
@@ -223,19 +214,17 @@ Rectangle {
     Connections {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
-            contentView.showFolders(JSON.parse(folderListJson));
-            contentView.showFiles(null);
-            fileListParser.sendMessage({ "listing": contentView.listingNumber,
-                                         "text": fileListJson });
+            contentView.showListing(folderListJson, fileListJson);
         }
     }
 
-    WorkerScript {
-        id: fileListParser
-        source: "fileListParser.js"
-        onMessage: {
-            if (messageObject.listing === contentView.listingNumber)
-                contentView.addFiles(messageObject.entries);
-        }
+    FileListing {
+        id: folderListing
+        onParsed: folderGridView.update()
+    }
+
+    FileListing {
+        id: fileListing
+        onParsed: fileGridView.update()
     }
 }

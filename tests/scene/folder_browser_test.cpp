@@ -218,7 +218,10 @@ TEST_F(FolderBrowser, ManyFoldersMakeTilesOnlyNearTheViewAndAFarOneStillOpens) {
     QQuickItem* contentView = scene.item("contentView");
     scene.call(contentView, "setContentView",
                {"srv-1", "127.0.0.1", QString::number(server.port()), "Many", "/srv/Many"});
-    ASSERT_TRUE(waitFor([&] { return contentView->property("fileCount").toInt() == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return contentView->property("folderCount").toInt() == folders &&
+               contentView->property("fileCount").toInt() == 1;
+    }));
 
     // A screen above, the screen and a screen below, a row more at each edge.
     const QRectF pane =
