@@ -36,12 +36,13 @@ Rectangle {
         var dropped = folderCount + fileCount;
         folderGridView.reset();
         fileGridView.reset();
-        read(folderListing, folderListJson);
-        read(fileListing, fileListJson);
-        // A big folder's tiles and rows leave many small objects behind: give
-        // their memory back now rather than at some later collection.
+        // A big folder's texts, tiles and rows leave much garbage behind:
+        // collect it now, before the listings go (and give back what is
+        // freed), rather than at some later collection.
         if (dropped > 10000)
             gc();
+        read(folderListing, folderListJson);
+        read(fileListing, fileListJson);
     }
 
     function read(listing, text) {

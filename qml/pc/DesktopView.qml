@@ -26,10 +26,13 @@ Item {
                 objectName: "menuStackView"
                 anchors.fill: parent
 
-                // Only the server list left: nothing is being browsed any more.
+                // Only the server list left: nothing is being browsed any more,
+                // and the listing shown goes (a folder may be big).
                 onDepthChanged: {
-                    if (depth === 1)
+                    if (depth === 1) {
                         contentArea.index = -1;
+                        contentView.clear();
+                    }
                 }
 
                 initialItem: DeviceListView {

@@ -119,6 +119,8 @@ TEST_F(FolderBrowser, SharedFoldersThenTheChosenFolderWithItsTiles) {
     scene.click(scene.items(page, "closeButton").front());
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
     EXPECT_FALSE(scene.item("contentView")->isVisible());
+    EXPECT_EQ(scene.item("contentView")->property("fileCount").toInt(), 0);
+    EXPECT_EQ(scene.item("contentView")->property("folderCount").toInt(), 0);
 
     // Opening a server again starts with empty contents.
     scene.click(scene.repeaterItem("deviceListRepeater", 0));
