@@ -1,6 +1,5 @@
 #include "FileListing.h"
 
-#include <QByteArray>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <atomic>
@@ -24,9 +23,8 @@ struct FileListing::Shared {
 
 namespace {
 
-// Dropping this many entries, or the text of a listing this big, gives their
+// The text of a listing this big, read for a folder already left, gives its
 // memory back to the system at once.
-constexpr int kTrimAfterEntries = 10000;
 constexpr int kTrimAfterTextBytes = 1 << 20;
 
 // glibc keeps freed blocks of a big listing in its arenas otherwise, long
@@ -134,12 +132,14 @@ private:
     std::string* field_ = nullptr;
 };
 
-FileListing::Entries readEntries(const QByteArray& utf8,
-                                 const std::atomic<unsigned long long>& newest,
+FileListing::Entries readEntries(const QString& text, const std::atomic<unsigned long long>& newest,
                                  unsigned long long generation) {
     FileListing::Entries entries;
     EntryReader reader(entries, newest, generation);
-    const bool complete = nlohmann::json::sax_parse(utf8.constBegin(), utf8.constEnd(), &reader,
+    // Read as UTF-16 where it stands: a UTF-8 copy of a big listing would
+    // cost half its size again.
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.utf16());
+    const bool complete = nlohmann::json::sax_parse(begin, begin + text.size(), &reader,
                                                     nlohmann::json::input_format_t::json, true);
     if (!complete) return {};
     entries.text.shrink_to_fit();
@@ -168,13 +168,9 @@ void FileListing::parse(const QString& fileListJson) {
     std::shared_ptr<Shared> shared = shared_;
     QThreadPool::globalInstance()->start([shared, generation, text = fileListJson]() mutable {
         auto entries = std::make_shared<Entries>();
-        bool bigText = false;
-        {
-            // The text goes as soon as its UTF-8 copy exists: it is the bigger.
-            const QByteArray utf8 = std::exchange(text, QString()).toUtf8();
-            bigText = utf8.size() >= kTrimAfterTextBytes;
-            *entries = readEntries(utf8, shared->generation, generation);
-        }
+        const bool bigText = text.size() >= kTrimAfterTextBytes;
+        *entries = readEntries(text, shared->generation, generation);
+        text = QString();
         if (deliver(*shared, generation, entries)) return;
         // The folder was left while its listing was read: nothing else drops
         // what reading it, and fetching it, left behind.
@@ -200,13 +196,11 @@ void FileListing::clear() {
 }
 
 void FileListing::drop() {
-    const int dropped = count();
-    if (dropped == 0) return;
+    if (count() == 0) return;
     // Swapped out, not cleared: a cleared string keeps its buffer.
     std::string().swap(entries_.text);
     std::vector<std::size_t>().swap(entries_.starts);
     emit countChanged();
-    if (dropped >= kTrimAfterEntries) returnFreedMemory();
 }
 
 void FileListing::install(unsigned long long generation, Entries& entries) {
@@ -216,6 +210,8 @@ void FileListing::install(unsigned long long generation, Entries& entries) {
     if (count() > 0) emit countChanged();
     emit parsed();
 }
+
+void FileListing::giveBackFreedMemory() { returnFreedMemory(); }
 
 QString FileListing::name(int index) const { return piece(index, 0); }
 

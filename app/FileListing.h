@@ -29,6 +29,10 @@ public:
     // entries. A later parse() or clear() drops the result of an earlier one.
     Q_INVOKABLE void parse(const QString& fileListJson);
     Q_INVOKABLE void clear();
+    // Gives the heap memory freed since to the system (glibc keeps big freed
+    // blocks otherwise). Not done on every clear: a listing read right after
+    // would have to take it all back.
+    Q_INVOKABLE void giveBackFreedMemory();
 
     // "" for an index out of range or a field the entry lacks.
     Q_INVOKABLE QString name(int index) const;

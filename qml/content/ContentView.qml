@@ -36,13 +36,13 @@ Rectangle {
         var dropped = folderCount + fileCount;
         folderGridView.reset();
         fileGridView.reset();
-        // A big folder's texts, tiles and rows leave much garbage behind:
-        // collect it now, before the listings go (and give back what is
-        // freed), rather than at some later collection.
-        if (dropped > 10000)
-            gc();
         read(folderListing, folderListJson);
         read(fileListing, fileListJson);
+        // A big folder's texts, tiles and rows leave much garbage behind:
+        // collect it and give the memory back soon rather than at some later
+        // collection, but once the next folder is shown, not while it opens.
+        if (dropped > 10000)
+            cleanUpLater.restart();
     }
 
     function read(listing, text) {
@@ -216,6 +216,15 @@ Rectangle {
         target: SignalHandler
         function onRefreshContentFileList(folderListJson, fileListJson) {
             contentView.showListing(folderListJson, fileListJson);
+        }
+    }
+
+    Timer {
+        id: cleanUpLater
+        interval: 1000
+        onTriggered: {
+            gc();
+            fileListing.giveBackFreedMemory();
         }
     }
 
