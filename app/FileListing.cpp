@@ -4,6 +4,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -27,6 +28,12 @@ namespace {
 // memory back to the system at once.
 constexpr int kTrimAfterTextBytes = 1 << 20;
 
+// A big listing hands over its first entries as soon as they are read: more
+// than the tiles of a screen, so that those show while the rest is read.
+constexpr std::size_t kFirstEntries = 1000;
+
+using FirstEntries = std::function<void(const FileListing::Entries&)>;
+
 // glibc keeps freed blocks of a big listing in its arenas otherwise, long
 // after the folder was left.
 void returnFreedMemory() {
@@ -41,8 +48,11 @@ void returnFreedMemory() {
 class EntryReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
     EntryReader(FileListing::Entries& entries, const std::atomic<unsigned long long>& newest,
-                unsigned long long generation)
-        : entries_(entries), newest_(newest), generation_(generation) {}
+                unsigned long long generation, FirstEntries firstEntries)
+        : entries_(entries),
+          newest_(newest),
+          generation_(generation),
+          firstEntries_(std::move(firstEntries)) {}
 
     bool null() override { return scalar("null"); }
     bool boolean(bool value) override { return scalar(value ? "true" : "false"); }
@@ -119,12 +129,14 @@ private:
         name_.clear();
         fileId_.clear();
         filePath_.clear();
+        if (entries_.starts.size() == kFirstEntries * FileListing::kFields) firstEntries_(entries_);
         return true;
     }
 
     FileListing::Entries& entries_;
     const std::atomic<unsigned long long>& newest_;
     const unsigned long long generation_;
+    const FirstEntries firstEntries_;
     int depth_ = 0;
     std::string name_;
     std::string fileId_;
@@ -133,9 +145,9 @@ private:
 };
 
 FileListing::Entries readEntries(const QString& text, const std::atomic<unsigned long long>& newest,
-                                 unsigned long long generation) {
+                                 unsigned long long generation, FirstEntries firstEntries) {
     FileListing::Entries entries;
-    EntryReader reader(entries, newest, generation);
+    EntryReader reader(entries, newest, generation, std::move(firstEntries));
     // Read as UTF-16 where it stands: a UTF-8 copy of a big listing would
     // cost half its size again.
     const char16_t* begin = reinterpret_cast<const char16_t*>(text.utf16());
@@ -169,7 +181,10 @@ void FileListing::parse(const QString& fileListJson) {
     QThreadPool::globalInstance()->start([shared, generation, text = fileListJson]() mutable {
         auto entries = std::make_shared<Entries>();
         const bool bigText = text.size() >= kTrimAfterTextBytes;
-        *entries = readEntries(text, shared->generation, generation);
+        *entries = readEntries(text, shared->generation, generation,
+                               [&shared, generation](const Entries& first) {
+                                   deliver(*shared, generation, std::make_shared<Entries>(first));
+                               });
         text = QString();
         if (deliver(*shared, generation, entries)) return;
         // The folder was left while its listing was read: nothing else drops
@@ -205,9 +220,11 @@ void FileListing::drop() {
 
 void FileListing::install(unsigned long long generation, Entries& entries) {
     if (generation != shared_->generation) return;
-    drop();
+    // Not dropped first: all of a listing replaces its first entries without
+    // the count passing through 0, which would take the tiles shown away.
+    const int before = count();
     std::swap(entries_, entries);
-    if (count() > 0) emit countChanged();
+    if (count() != before) emit countChanged();
     emit parsed();
 }
 

@@ -24,8 +24,9 @@ public:
     int count() const;
 
     // Drops the entries held and reads `fileListJson`, the core's text of a
-    // folder's files or folders (a JSON array of objects), on a pool thread; parsed()
-    // follows once its entries are in. A text that is not an array gives no
+    // folder's files or folders (a JSON array of objects), on a pool thread;
+    // parsed() follows once its entries are in, and for a big listing once its
+    // first thousand are in as well. A text that is not an array gives no
     // entries. A later parse() or clear() drops the result of an earlier one.
     Q_INVOKABLE void parse(const QString& fileListJson);
     Q_INVOKABLE void clear();
@@ -42,6 +43,7 @@ public:
     // Names, file IDs and paths one after another in one text: entry i's
     // name starts at starts[3i], its file ID at starts[3i + 1], its path at
     // starts[3i + 2]; each piece ends where the next starts.
+    static constexpr std::size_t kFields = 3;
     struct Entries {
         std::string text;
         std::vector<std::size_t> starts;
@@ -60,8 +62,6 @@ private:
     void drop();
     void install(unsigned long long generation, Entries& entries);
     QString piece(int index, int field) const;
-
-    static constexpr std::size_t kFields = 3;
 
     std::shared_ptr<Shared> shared_;
     Entries entries_;

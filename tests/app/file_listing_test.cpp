@@ -97,14 +97,21 @@ TEST(FileListing, ReadsNamesAndFileIdsOfEveryElement) {
     }
 }
 
-TEST(FileListing, KeepsEveryEntryOfABigListingAndDropsThemOnClear) {
+// The first thousand entries come first, so the tiles on screen show while
+// the rest is read; then all of them, without the count passing through 0.
+TEST(FileListing, HandsOverTheFirstEntriesThenKeepsEveryOneAndDropsThemOnClear) {
     FileListing listing;
     QSignalSpy parsed(&listing, &FileListing::parsed);
     QSignalSpy counted(&listing, &FileListing::countChanged);
+    std::vector<int> countsWhenParsed;
+    QObject::connect(&listing, &FileListing::parsed,
+                     [&] { countsWhenParsed.push_back(listing.count()); });
     listing.parse(bigListing(100000));
-    ASSERT_TRUE(parsed.wait(60000));
+    while (countsWhenParsed.size() < 2 && parsed.wait(60000)) {
+    }
+    EXPECT_EQ(countsWhenParsed, (std::vector<int>{1000, 100000}));
     ASSERT_EQ(listing.count(), 100000);
-    EXPECT_EQ(counted.count(), 1);
+    EXPECT_EQ(counted.count(), 2);
     EXPECT_EQ(listing.name(0), QStringLiteral("Episode 0.mkv"));
     EXPECT_EQ(listing.fileId(99999), QStringLiteral("id-99999"));
     EXPECT_EQ(listing.name(99999), QStringLiteral("Episode 99999.mkv"));
@@ -112,7 +119,7 @@ TEST(FileListing, KeepsEveryEntryOfABigListingAndDropsThemOnClear) {
     EXPECT_EQ(listing.filePath(100000), QString());
     listing.clear();
     EXPECT_EQ(listing.count(), 0);
-    EXPECT_EQ(counted.count(), 2);
+    EXPECT_EQ(counted.count(), 3);
     EXPECT_EQ(listing.name(0), QString());
 }
 
