@@ -9,7 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#ifdef __GLIBC__
+// Sanitizers bring their own allocator: glibc's arenas are not in use then,
+// and trimming them crashes.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define KOVRA_TRIM_GLIBC_HEAP
 #include <malloc.h>
 #endif
 
@@ -37,7 +40,7 @@ using FirstEntries = std::function<void(const FileListing::Entries&)>;
 // glibc keeps freed blocks of a big listing in its arenas otherwise, long
 // after the folder was left.
 void returnFreedMemory() {
-#ifdef __GLIBC__
+#ifdef KOVRA_TRIM_GLIBC_HEAP
     malloc_trim(0);
 #endif
 }
