@@ -115,6 +115,12 @@ struct Fixture {
     int round = 0;
 };
 
+// Every benchmark runs once per folder size and repetition, in milliseconds.
+void folderSizes(benchmark::internal::Benchmark* benchmark) {
+    for (int files : kSizes) benchmark->Arg(files);
+    benchmark->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 Fixture& fixture() {
     static Fixture instance;
     return instance;
@@ -148,13 +154,7 @@ void BM_ClickToTilesOnScreen(benchmark::State& state) {
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_ClickToTilesOnScreen)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
+BENCHMARK(BM_ClickToTilesOnScreen)->Apply(folderSizes)->UseManualTime();
 
 size_t bareReports = 0;
 
@@ -175,13 +175,7 @@ void BM_BareEntryCall(benchmark::State& state) {
     }
     SignalHandler_SetRefreshContentFileListCallback(refreshContentFileListCallback);
 }
-BENCHMARK(BM_BareEntryCall)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_BareEntryCall)->Apply(folderSizes)->UseRealTime();
 
 // JSON.parse of the report text in a QML engine, beside the scene, which reads it
 // in C++ off the GUI thread.
@@ -197,13 +191,7 @@ void BM_JsonParseInQml(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_JsonParseInQml)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(BM_JsonParseInQml)->Apply(folderSizes)->UseRealTime();
 
 // A field of /proc/self/status in MiB.
 double statusMiB(const char* field) {

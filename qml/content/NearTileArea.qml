@@ -83,8 +83,8 @@ Item {
         nearEnd = end;
     }
 
+    // A move of the area changes viewTop.
     onWidthChanged: update()
-    onYChanged: update()
     onCountChanged: update()
     onShownChanged: update()
     onViewTopChanged: update()
