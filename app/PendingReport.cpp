@@ -10,14 +10,16 @@ QByteArray copyBytes(const char* text) { return text ? QByteArray(text) : QByteA
 
 }  // namespace
 
-bool PendingReport::replace(const char* first, const char* second) {
+bool PendingReport::replace(uint64_t number, const char* first, const char* second) {
     // Copied before the lock is taken: the GUI thread never waits for a copy.
     QByteArray newFirst = copyBytes(first);
     QByteArray newSecond = copyBytes(second);
     std::lock_guard<std::mutex> guard(lock);
+    if (number <= emittedNumber || (waiting && number <= waitingNumber)) return false;
     // The replaced texts are freed by the swap's temporaries after the lock is released.
     std::swap(firstText, newFirst);
     std::swap(secondText, newSecond);
+    waitingNumber = number;
     waiting = true;
     if (posted) return false;
     posted = true;
@@ -31,6 +33,7 @@ bool PendingReport::take(QString& first, QString& second) {
         posted = false;
         if (!waiting) return false;
         waiting = false;
+        emittedNumber = waitingNumber;
         std::swap(firstBytes, firstText);
         std::swap(secondBytes, secondText);
     }
@@ -39,10 +42,15 @@ bool PendingReport::take(QString& first, QString& second) {
     return true;
 }
 
-void PendingReport::drop() {
+bool PendingReport::emitting(uint64_t number) {
     QByteArray firstBytes, secondBytes;
     std::lock_guard<std::mutex> guard(lock);
-    waiting = false;
-    std::swap(firstBytes, firstText);
-    std::swap(secondBytes, secondText);
+    if (number <= emittedNumber) return false;
+    emittedNumber = number;
+    if (waiting && waitingNumber <= number) {
+        waiting = false;
+        std::swap(firstBytes, firstText);
+        std::swap(secondBytes, secondText);
+    }
+    return true;
 }

@@ -52,16 +52,12 @@ void emitReport(Signal signal, const char* first, const char* second) {
         Qt::QueuedConnection);
 }
 
-// The shortest time between two deliveries of the discovery thread's
-// reports: during a storm the scene would otherwise spend most of the GUI
-// thread's time on lists that the next report replaces at once.
-constexpr qint64 kMinDeliveryGapMs = 100;
 QElapsedTimer sinceLastDelivery;  // -- GUI thread only
 
 void deliverPendingServerLists(SignalHandler* handler) {
-    if (sinceLastDelivery.isValid() && sinceLastDelivery.elapsed() < kMinDeliveryGapMs) {
+    if (sinceLastDelivery.isValid() && sinceLastDelivery.elapsed() < kServerListDeliveryGapMs) {
         // Still posted: reports meanwhile only replace the waiting one.
-        const qint64 wait = qMax<qint64>(0, kMinDeliveryGapMs - sinceLastDelivery.elapsed());
+        const qint64 wait = qMax<qint64>(0, kServerListDeliveryGapMs - sinceLastDelivery.elapsed());
         QTimer::singleShot(wait, handler, [handler] { deliverPendingServerLists(handler); });
         return;
     }
@@ -77,16 +73,19 @@ void refreshServerListCallback(const char* serverListJson,
                                const char* manuallyAddedServerListJson) {
     SignalHandler* handler = singleInstance;
     if (!handler) return;
+    // Reports of the discovery thread and of the GUI thread may arrive out of
+    // the order the core built them: the number tells which is newer.
+    const uint64_t number = serverListReportNumber();
     if (QThread::currentThread() == handler->thread()) {
-        // The core hands reports over in the order it made them, so a report
-        // still waiting from another thread is older than this one.
-        pendingServerLists().drop();
+        // Emitted at once, unless a newer report has reached the scene; an
+        // older one still waiting is forgotten.
+        if (!pendingServerLists().emitting(number)) return;
         emit handler->refreshServerList(copyText(serverListJson),
                                         copyText(manuallyAddedServerListJson));
         return;
     }
     // Only copy and post: the discovery thread never waits for the GUI thread.
-    if (pendingServerLists().replace(serverListJson, manuallyAddedServerListJson))
+    if (pendingServerLists().replace(number, serverListJson, manuallyAddedServerListJson))
         QMetaObject::invokeMethod(
             handler, [handler] { deliverPendingServerLists(handler); }, Qt::QueuedConnection);
 }

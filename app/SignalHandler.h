@@ -41,11 +41,17 @@ public slots:
 // reports and those of a manual add or remove arrive before the slot
 // returns; from any other thread by a queued call, so receivers always run
 // on the GUI thread. Server-list reports from other threads are coalesced:
-// while one waits for the GUI thread a newer one replaces it, and a report
-// made on the GUI thread supersedes the waiting one, so the scene always
-// ends on the newest lists and nothing queues up during a storm; and they
-// reach the scene at most about ten times a second, so a storm leaves the
-// GUI thread free to draw.
+// while one waits for the GUI thread a newer one replaces it, a report made
+// on the GUI thread supersedes an older waiting one, and a report older than
+// one the scene already has is dropped (the core numbers them in the order it
+// built their lists), so the scene always ends on the newest lists and
+// nothing queues up during a storm; and they reach the scene at most about
+// ten times a second, so a storm leaves the GUI thread free to draw.
+// The shortest time between two deliveries of server-list reports made off
+// the GUI thread: during a storm the scene would otherwise spend most of the
+// GUI thread's time on lists that the next report replaces at once.
+constexpr qint64 kServerListDeliveryGapMs = 100;
+
 void refreshServerListCallback(const char* serverListJson, const char* manuallyAddedServerListJson);
 void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson);
 void refreshContentFileListCallback(const char* folderListJson, const char* fileListJson);

@@ -23,9 +23,10 @@ struct CoreBridgeState {
 extern CoreBridgeState coreBridgeState;
 
 // Reports the server manager's two lists through SignalHandler_RefreshServerList,
-// on the calling thread, without holding serverListLock during the call.
-// Reports of different threads reach the callback one at a time, in the
-// order in which their texts were built.
+// on the calling thread, holding no lock during the call. Each report has a
+// number, taken with its texts, that serverListReportNumber() gives inside
+// the callback: reports of different threads may reach the callback in
+// another order than their texts were built.
 void sendServerLists();
 
 // Report the root or the content lister's two lists through

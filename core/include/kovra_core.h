@@ -80,6 +80,15 @@ char* callbackSignalHandlerGetCNTVPlaybackInfo(const char* channelID);
  */
 void SignalHandler_RefreshServerList(const char* serverListJson,
                                      const char* manuallyAddedServerListJson);
+
+/* Inside SignalHandler_RefreshServerList: the number of the report being
+ * handed over on the calling thread. The core numbers its reports from 1 in
+ * the order it built their lists; reports of the discovery thread and of the
+ * entry calls may reach the callback in another order, since none waits for
+ * another, so a handler keeps the report of the highest number. Called
+ * outside a report of the core, it gives a number higher than every report
+ * built so far. Any thread; never blocks. */
+uint64_t serverListReportNumber(void);
 void SignalHandler_RefreshRootFileList(const char* folderListJson, const char* fileListJson);
 void SignalHandler_RefreshContentFileList(const char* folderListJson, const char* fileListJson);
 

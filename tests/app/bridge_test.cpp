@@ -431,58 +431,130 @@ TEST_F(BridgeTest, ManualAddDuringAStormIsShownAtOnceAndKept) {
     for (const QString& address : added) EXPECT_TRUE(spy.last()[1].toString().contains(address));
 }
 
-// What the core hands over, in the order it reached the callback; the
-// discovery thread's report lingers before it is taken, as a thread that is
-// preempted there would.
-struct OrderProbe {
+// Runs the thread's events until the pacing gap of off-thread deliveries has
+// passed twice from now, so that a delivery posted before it has run.
+void runEventsPastTheDeliveryGap() {
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(waitFor([&] { return since.elapsed() > 2 * kServerListDeliveryGapMs; }));
+}
+
+// A report made on the GUI thread is emitted at once; a report of another
+// thread that was still waiting, older than it, never reaches the scene.
+TEST_F(BridgeTest, AReportMadeOnTheGuiThreadSupersedesTheOneWaitingFromAnother) {
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
+    auto reportFromAnotherThread = [](const char* servers) {
+        std::thread([servers] { SignalHandler_RefreshServerList(servers, "[]"); }).join();
+    };
+    reportFromAnotherThread("[1]");
+    ASSERT_TRUE(waitFor([&] { return spy.count() == 1; }));
+    // Within the gap after that delivery: it waits. No events run meanwhile.
+    reportFromAnotherThread("[2]");
+    bridge->appendManuallyAddedServer("10.9.8.7", 80);
+    ASSERT_EQ(spy.count(), 2);
+    ASSERT_TRUE(spy.last()[1].toString().contains("10.9.8.7"));
+
+    runEventsPastTheDeliveryGap();
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.last()[1].toString().contains("10.9.8.7"));
+}
+
+// Reports seen by a handler installed in the bridge's place, with the thread
+// each came on.
+struct CallbackProbe {
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<std::string> manualLists;  // -- guarded by lock
-    bool discoveryEntered = false;         // -- guarded by lock
     std::thread::id guiThread;
-};
-OrderProbe* orderProbe = nullptr;
+    std::vector<std::string> discoveryServerLists;  // -- guarded by lock
+    bool released = false;                          // -- guarded by lock
+    bool forwarded = false;                         // -- guarded by lock
+    bool discoveryCameWhileHeld = false;            // -- GUI thread only
 
-void lingeringRecorder(const char*, const char* manual) {
-    OrderProbe& probe = *orderProbe;
-    std::unique_lock<std::mutex> guard(probe.lock);
-    if (std::this_thread::get_id() != probe.guiThread) {
-        probe.discoveryEntered = true;
-        probe.changed.notify_all();
-        // Until the GUI thread's report has come past, or long enough for it
-        // to have come past had nothing held it back.
-        probe.changed.wait_for(guard, std::chrono::seconds(2),
-                               [&] { return !probe.manualLists.empty(); });
+    template <typename Condition>
+    bool waitUntil(Condition condition) {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, kovra::test::patience, condition);
     }
-    probe.manualLists.push_back(manual);
+};
+CallbackProbe* callbackProbe = nullptr;
+
+// On the GUI thread, asks for an announcement and holds the report there
+// until the discovery thread's report of it has come; records the latter.
+void handlerWaitingForDiscovery(const char* servers, const char*) {
+    CallbackProbe& probe = *callbackProbe;
+    if (std::this_thread::get_id() != probe.guiThread) {
+        std::lock_guard<std::mutex> guard(probe.lock);
+        probe.discoveryServerLists.push_back(servers);
+        probe.changed.notify_all();
+        return;
+    }
+    const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
+    ASSERT_TRUE(kovra::test::sendDatagram(port, R"({"id":"srv-7","ip":"127.0.0.1","port":1})"));
+    probe.discoveryCameWhileHeld =
+        probe.waitUntil([&] { return !probe.discoveryServerLists.empty(); });
+}
+
+// A handler that takes long on the GUI thread (a password check over HTTP can
+// take seconds) holds no report of the discovery thread back.
+TEST_F(BridgeTest, DiscoveryReportsWhileAHandlerOnTheGuiThreadRuns) {
+    CallbackProbe probe;
+    probe.guiThread = std::this_thread::get_id();
+    callbackProbe = &probe;
+    SignalHandler_SetRefreshServerListCallback(handlerWaitingForDiscovery);
+    callbackSignalHandlerAppendManuallyAddedServer("10.9.9.8", 80);
+    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
+    callbackProbe = nullptr;
+    ASSERT_TRUE(probe.discoveryCameWhileHeld);
+    std::lock_guard<std::mutex> guard(probe.lock);
+    EXPECT_NE(probe.discoveryServerLists[0].find("srv-7"), std::string::npos);
+}
+
+// Passes reports to the bridge; one of the discovery thread only after the
+// test has released it, as a thread preempted there would.
+void lingeringForwarder(const char* servers, const char* manual) {
+    CallbackProbe& probe = *callbackProbe;
+    if (std::this_thread::get_id() == probe.guiThread) {
+        refreshServerListCallback(servers, manual);
+        return;
+    }
+    {
+        std::unique_lock<std::mutex> guard(probe.lock);
+        probe.discoveryServerLists.push_back(servers);
+        probe.changed.notify_all();
+        probe.changed.wait_for(guard, kovra::test::patience, [&] { return probe.released; });
+    }
+    refreshServerListCallback(servers, manual);
+    std::lock_guard<std::mutex> guard(probe.lock);
+    probe.forwarded = true;
     probe.changed.notify_all();
 }
 
-// The coalescing takes the last report it got for the newest lists: the core
-// must hand reports of different threads over in the order it built them.
-TEST_F(BridgeTest, CoreHandsReportsOverInTheOrderItBuiltThem) {
-    OrderProbe probe;
+// The discovery thread's report, built before a manual add but reaching the
+// bridge after it, is older than what the scene has: it is dropped.
+TEST_F(BridgeTest, AnOlderReportReachingTheBridgeLastIsDropped) {
+    CallbackProbe probe;
     probe.guiThread = std::this_thread::get_id();
-    orderProbe = &probe;
-    SignalHandler_SetRefreshServerListCallback(lingeringRecorder);
+    callbackProbe = &probe;
+    SignalHandler_SetRefreshServerListCallback(lingeringForwarder);
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
     const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
     ASSERT_TRUE(kovra::test::sendDatagram(port, R"({"id":"srv-1","ip":"127.0.0.1","port":1})"));
+    ASSERT_TRUE(probe.waitUntil([&] { return !probe.discoveryServerLists.empty(); }));
+
+    bridge->appendManuallyAddedServer("10.9.9.9", 80);
+    ASSERT_EQ(spy.count(), 1);
+    ASSERT_TRUE(spy.last()[1].toString().contains("10.9.9.9"));
     {
-        std::unique_lock<std::mutex> guard(probe.lock);
-        ASSERT_TRUE(probe.changed.wait_for(guard, kovra::test::patience,
-                                           [&] { return probe.discoveryEntered; }));
+        std::lock_guard<std::mutex> guard(probe.lock);
+        probe.released = true;
+        probe.changed.notify_all();
     }
-    // Built after the discovery thread's report, so handed over after it.
-    callbackSignalHandlerAppendManuallyAddedServer("10.9.9.9", 80);
-    {
-        std::unique_lock<std::mutex> guard(probe.lock);
-        ASSERT_TRUE(probe.changed.wait_for(guard, kovra::test::patience,
-                                           [&] { return probe.manualLists.size() == 2; }));
-        EXPECT_EQ(probe.manualLists[0], "null");
-        EXPECT_NE(probe.manualLists[1].find("10.9.9.9"), std::string::npos);
-    }
+    ASSERT_TRUE(probe.waitUntil([&] { return probe.forwarded; }));
+    runEventsPastTheDeliveryGap();
     SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
-    orderProbe = nullptr;
+    callbackProbe = nullptr;
+    for (int i = 0; i < spy.count(); ++i)
+        EXPECT_TRUE(spy[i][1].toString().contains("10.9.9.9")) << i;
 }
 
 SignalHandlerListCallback lastSeen = nullptr;
