@@ -98,7 +98,7 @@ Rectangle {
             if (pieces[i] !== "")
                 navigationListModel.append({ "displayName": pieces[i], "value": pieces[i] });
         }
-        navigationBar.positionViewAtEnd();
+        navigationBar.showLastCrumb();
         passwordManager.safeRequest(serverID, ipAddress, hostPort, function() {
             SignalHandler.getContentFileList(serverID, ipAddress, hostPort, currentFolderPath);
         });

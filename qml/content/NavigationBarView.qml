@@ -10,9 +10,21 @@ ListView {
 
     signal itemCliecked(int index)
 
+    // Scrolls to the end of the last crumb's arrow. positionViewAtEnd alone
+    // falls short: it measures the bar by the crumbs made so far (after a
+    // folder opens, the first ones, which are narrower) and stops at the
+    // crumb's body. Once it has made the last crumbs the bar's length is
+    // known, and the arrow point lies in the right margin.
+    function showLastCrumb() {
+        positionViewAtEnd();
+        contentX = Math.max(originX, originX + contentWidth + rightMargin - width);
+    }
+
     orientation: ListView.Horizontal
     clip: true
-    onWidthChanged: positionViewAtEnd()
+    // Room for the last crumb's arrow point, which lies past its item.
+    rightMargin: height / 2
+    onWidthChanged: showLastCrumb()
 
     Rectangle {
         parent: navigationBar
@@ -40,6 +52,7 @@ ListView {
 
         Rectangle {
             id: arrow
+            objectName: "crumbArrow"
             width: crumb.height / Math.SQRT2
             height: width
             x: crumb.width - width / 2

@@ -3,6 +3,9 @@
 // real bridge and core.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QRect>
+#include <QRectF>
 #include <QTest>
 #include <QUrlQuery>
 #include <string>
@@ -82,6 +85,63 @@ protected:
         QMetaObject::invokeMethod(scene.object("navigationBar"), "itemAtIndex",
                                   Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
         return item;
+    }
+
+    // Why the last crumb, arrow point included, is not whole inside the bar's
+    // visible width; "" when it is.
+    QString lastCrumbCut() {
+        QQuickItem* bar = scene.item("navigationBar");
+        const int last = bar->property("count").toInt() - 1;
+        QQuickItem* item = last >= 0 ? crumb(last) : nullptr;
+        if (!item) return "no last crumb";
+        const QRectF body = item->mapRectToItem(bar, QRectF(0, 0, item->width(), item->height()));
+        QQuickItem* arrow = scene.items(item, "crumbArrow").front();
+        const QRectF point =
+            arrow->mapRectToItem(bar, QRectF(0, 0, arrow->width(), arrow->height()));
+        if (body.left() < -0.5 || point.right() > bar->width() + 0.5)
+            return QString("crumb %1..%2 (arrow to %3) in a bar %4 wide")
+                .arg(body.left())
+                .arg(body.right())
+                .arg(point.right())
+                .arg(bar->width());
+        return {};
+    }
+
+    // Looks at the drawn bar: the last crumb's text ends in ink where its
+    // item says it ends, and its arrow's point is drawn. "" when both hold.
+    QString lastCrumbDrawnCut() {
+        const QImage image = scene.grab();
+        QQuickItem* bar = scene.item("navigationBar");
+        const QRect shown = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()))
+                                .toAlignedRect()
+                                .intersected(image.rect());
+        QQuickItem* item = crumb(bar->property("count").toInt() - 1);
+        QQuickItem* text = scene.items(item, "crumbText").front();
+        const QRectF textArea = text->mapRectToScene(
+            QRectF(0, 0, text->property("contentWidth").toReal(), text->height()));
+        QQuickItem* arrow = scene.items(item, "crumbArrow").front();
+        const QRectF point = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        // The text is black and the arrow's edge dark on the light grey bar.
+        auto inkIn = [&](const QRect& area) {
+            int right = -1;
+            const QRect seen = area.intersected(shown);
+            for (int x = seen.left(); x <= seen.right(); ++x)
+                for (int y = seen.top(); y <= seen.bottom(); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) right = x;
+            return right;
+        };
+        const int textInk = inkIn(textArea.toAlignedRect());
+        if (textInk < int(textArea.right()) - 4)
+            return QString("the text's ink ends at x %1, the text at %2 (bar to %3)")
+                .arg(textInk)
+                .arg(textArea.right())
+                .arg(shown.right());
+        const int pointY = int(point.center().y());
+        if (inkIn(QRect(int(point.right()) - 3, pointY - 2, 3, 5)) < 0)
+            return QString("no arrow point drawn at x %1 (bar to %2)")
+                .arg(point.right())
+                .arg(shown.right());
+        return {};
     }
 
     TestMediaServer server;
@@ -267,6 +327,47 @@ TEST_F(FolderBrowser, LongNamesAreElidedInTheirCrumb) {
     EXPECT_TRUE(text->property("truncated").toBool());
     EXPECT_EQ(crumb(1)->width(), 140);
     EXPECT_LT(crumb(0)->width(), 140);
+}
+
+// Forty folders deep the bar is far wider than the pane: each folder opened
+// scrolls it so that the current folder's crumb shows whole, arrow included,
+// and so does narrowing the window.
+TEST_F(FolderBrowser, DeepFolderShowsItsWholeCrumbAtTheBarsEnd) {
+    constexpr int depth = 40;
+    std::string path = "/srv/Music";
+    for (int level = 1; level <= depth; ++level) {
+        const std::string name = "level" + std::to_string(level);
+        server.setListing(path, 200, listingJson({{name, path + "/" + name, true, ""}}));
+        path += "/" + name;
+    }
+    server.setListing(path, 200, listingJson({{"deep.mp4", path + "/deep.mp4", false, "deep"}}));
+    openServer();
+    scene.click(folderRow(1));
+    for (int level = 1; level <= depth; ++level) {
+        const QString name = QString("level%1").arg(level);
+        ASSERT_TRUE(waitFor([&] {
+            return scene.repeaterCount("folderRepeater") == 1 &&
+                   scene.repeaterItem("folderRepeater", 0)->property("name").toString() == name;
+        })) << name.toStdString();
+        scene.click(scene.repeaterItem("folderRepeater", 0));
+        ASSERT_TRUE(waitFor([&] { return crumbs().size() == level + 1; }));
+        ASSERT_TRUE(waitFor([&] { return lastCrumbCut().isEmpty(); }))
+            << name.toStdString() << ": " << lastCrumbCut().toStdString();
+    }
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 1; }));
+    EXPECT_EQ(crumbs().last(), "level40");
+    QQuickItem* bar = scene.item("navigationBar");
+    ASSERT_GT(bar->property("contentWidth").toReal(), 2 * bar->width());
+    EXPECT_TRUE(waitFor([&] { return lastCrumbDrawnCut().isEmpty(); }))
+        << lastCrumbDrawnCut().toStdString();
+
+    const qreal wide = bar->width();
+    scene.view().resize(scene.view().width() - 300, scene.view().height());
+    ASSERT_TRUE(waitFor([&] { return bar->width() < wide - 200; }));
+    EXPECT_TRUE(waitFor([&] { return lastCrumbCut().isEmpty(); }))
+        << "narrower: " << lastCrumbCut().toStdString();
+    EXPECT_TRUE(waitFor([&] { return lastCrumbDrawnCut().isEmpty(); }))
+        << "narrower: " << lastCrumbDrawnCut().toStdString();
 }
 
 // The scene with a videoPlayer that records its calls.
