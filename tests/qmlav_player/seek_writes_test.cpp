@@ -4,6 +4,7 @@
 #include <vlc/vlc.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtTest>
 #include <limits>
 #include <memory>
@@ -73,8 +74,21 @@ private slots:
                 player->setPosition(0.2);
             else
                 player->setTime(6000);
+            QElapsedTimer sinceSeek;
+            sinceSeek.start();
             QTRY_VERIFY_WITH_TIMEOUT(log.seeks() >= 1, kTimeoutMs);
-            QTRY_VERIFY_WITH_TIMEOUT(std::abs(player->time() - 6000.0) < 1500.0, kTimeoutMs);
+            // A paused libVLC reports the time only while it refills after the
+            // seek, which may end before its next report: playing on reports it
+            // for sure. The first time that differs from the last one read
+            // comes from the new place, moved on by at most the time since the
+            // seek.
+            const double last = player->time();
+            player->play();
+            QTRY_VERIFY_WITH_TIMEOUT(player->time() != last, kTimeoutMs);
+            const double time = player->time();
+            QVERIFY2(time > 6000.0 - 1500.0 &&
+                         time < 6000.0 + 1500.0 + static_cast<double>(sinceSeek.elapsed()),
+                     qPrintable(QString::number(time)));
             QCOMPARE(log.seeks(), 1);
         }
         config.releaseInstance(instance);

@@ -119,29 +119,33 @@ QPoint windowOrigin(const QString& window) {
 }
 
 OwnDisplay::OwnDisplay() {
-    // Xvfb picks a free display itself and writes its number once it takes
-    // connections: test programs start side by side, and a crashed run can
-    // leave sockets and locks behind.
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
-    QByteArray number;
-    if (!waitFor([&] {
-            xvfb_.waitForReadyRead(100);
-            number += xvfb_.readAllStandardOutput();
-            return number.endsWith('\n') || xvfb_.state() == QProcess::NotRunning;
-        }) ||
-        number.trimmed().isEmpty())
-        return;
-    qputenv("DISPLAY", ":" + number.trimmed());
-    openbox_.start(QStringLiteral("openbox"), QStringList());
-    ready_ = waitFor([] {
-        return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
-    });
+    // The window tests' own start of Xvfb and openbox: the shell it runs
+    // prints the display once openbox manages it and keeps both up until its
+    // input closes.
+    display_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    display_.start("bash", {KOVRA_WITH_WINDOW_MANAGER, "bash", "-c",
+                            "echo \"$DISPLAY\"; exec cat >/dev/null"});
+    QByteArray line;
+    // The script bounds each of its own waits; this only waits for its answer.
+    waitFor(
+        [&] {
+            display_.waitForReadyRead(100);
+            line += display_.readAllStandardOutput();
+            return line.endsWith('\n') || display_.state() == QProcess::NotRunning;
+        },
+        4 * patience);
+    line = line.trimmed();
+    if (!line.startsWith(':')) return;
+    qputenv("DISPLAY", line);
+    ready_ = true;
 }
 
 OwnDisplay::~OwnDisplay() {
-    for (QProcess* process : {&openbox_, &xvfb_}) {
-        process->terminate();
-        if (!process->waitForFinished(10000)) process->kill();
+    // The end of its input ends the shell, which ends openbox and Xvfb.
+    display_.closeWriteChannel();
+    if (!display_.waitForFinished(30000)) {
+        display_.kill();
+        display_.waitForFinished();
     }
 }
 

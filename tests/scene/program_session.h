@@ -21,7 +21,8 @@ QString run(const QString& program, const QStringList& arguments);
 // The screen position of a window's client area.
 QPoint windowOrigin(const QString& window);
 
-// Xvfb and openbox for the whole test process; sets DISPLAY.
+// Xvfb and openbox for the whole test process (with_window_manager.sh);
+// sets DISPLAY.
 class OwnDisplay {
 public:
     OwnDisplay();
@@ -29,8 +30,7 @@ public:
     bool ready() const { return ready_; }
 
 private:
-    QProcess xvfb_;
-    QProcess openbox_;
+    QProcess display_;
     bool ready_ = false;
 };
 

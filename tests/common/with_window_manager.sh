@@ -17,9 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display number and writes it to the descriptor.
+# Xvfb picks a free display number and writes it to the descriptor once it
+# takes connections. -noreset: by default the server resets when its last
+# client leaves (an xprop below), and the reset drops every connection still
+# being set up, openbox's among them.
 exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1920x1080x24 -nolisten tcp >"$workdir/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 600); do
@@ -30,16 +33,22 @@ done
 [ -s "$workdir/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$workdir/display")"
 
-openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
-wm_pid=$!
-# Managing once the root window names its window manager.
-for _ in $(seq 600); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-  kill -0 "$wm_pid" 2>/dev/null || { cat "$workdir/openbox.log" >&2; exit 1; }
-  sleep 0.1
+# Managing once the root window names its window manager. An openbox that
+# ends before that is started again, a few times.
+managing() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+for _ in 1 2 3; do
+  openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 600); do
+    managing && break
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  managing && break
+  kill -0 "$wm_pid" 2>/dev/null && break
+  cat "$workdir/openbox.log" >&2
 done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-  { echo "openbox did not start" >&2; exit 1; }
+managing || { echo "openbox did not start" >&2; exit 1; }
 
 set +e
 "$@"
