@@ -91,9 +91,12 @@ QString Program::standardOutput() {
 
 IsolatedDisplay::IsolatedDisplay() {
     // Xvfb chooses a free display number and writes it to the descriptor.
+    // -noreset: by default it resets when its last client leaves (an xprop
+    // below), dropping every connection still being set up, openbox's too.
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
-    server->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"});
+    server->start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1920x1080x24",
+                           "-nolisten", "tcp"});
     if (!waitFor([&] {
             server->waitForReadyRead(5);
             display += QString::fromLatin1(server->readAllStandardOutput());
