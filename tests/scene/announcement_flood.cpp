@@ -99,4 +99,12 @@ void AnnouncementFlood::announceRestingNames(Order order) const {
     ::close(fd);
 }
 
+void AnnouncementFlood::announceName(int server, const std::string& name) const {
+    const int fd = loopbackSocket(port);
+    if (fd < 0) return;
+    const std::string datagram = announcement(server, name);
+    ::send(fd, datagram.data(), datagram.size(), 0);
+    ::close(fd);
+}
+
 }  // namespace kovra::test

@@ -36,6 +36,8 @@ public:
     // order: server 0 at the top.
     enum class Order { FirstToLast, LastToFirst };
     void announceRestingNames(Order order) const;
+    // One announcement of `server` with the display name `name`.
+    void announceName(int server, const std::string& name) const;
 
 private:
     void flood(int perSecond, std::chrono::milliseconds duration);

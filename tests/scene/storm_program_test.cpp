@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
@@ -30,6 +31,8 @@ const QRect kAddButton(160, 0, 40, 40);
 // The server rows below the header and the "Local Share" title, as far as
 // the window shows them.
 const QRect kTopRows(0, 40 + 22 + 1, 200, 600 - 63);
+// The top row alone: server 0, which the first announcements put there.
+const QRect kTopRow(0, 40 + 22 + 1, 200, 48);
 class Storm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,18 +59,37 @@ protected:
         EXPECT_TRUE(program->running());
     }
 
-    // The window's picture once it shows the same twice, a moment apart.
-    QImage settledPicture() {
-        QImage last = program->grab(), now;
-        waitFor(
+    // The top rows once every server's resting name has been taken in: server
+    // 0's row shows a marker name, then the resting names are announced with
+    // server 0's last of all, so its row shows its own name again only after
+    // the core has taken in the whole round before it.
+    QImage restingRows(const AnnouncementFlood& flood) {
+        const QImage before = grab(kTopRow);
+        flood.announceName(0, "Marker");
+        if (!waitFor([&] { return !looksAlike(grab(kTopRow), before); }, patience, 100ms))
+            return QImage();
+        const QImage marked = grab(kTopRow);
+        flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
+        if (!waitFor([&] { return !looksAlike(grab(kTopRow), marked); }, patience, 100ms))
+            return QImage();
+        return grab(kTopRows);
+    }
+
+    // Until the top rows look like `rows`, announces every resting name,
+    // server 0's last, again every two seconds, as a media server announces
+    // itself again: while the receiver's buffer is still full of a flood's
+    // datagrams, the system drops the newest.
+    bool comeBackTo(const AnnouncementFlood& flood, const QImage& rows) {
+        QElapsedTimer sinceRound;
+        return waitFor(
             [&] {
-                now = program->grab();
-                const bool same = now == last;
-                last = now;
-                return same;
+                if (!sinceRound.isValid() || sinceRound.elapsed() >= 2000) {
+                    flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
+                    sinceRound.start();
+                }
+                return looksAlike(grab(kTopRows), rows);
             },
-            patience, 500ms);
-        return now;
+            patience, 100ms);
     }
 
     QTemporaryDir home;
@@ -81,7 +103,8 @@ TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
     flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
     ASSERT_TRUE(waitFor([&] { return serverRows(program->grab()) >= 10; }, patience, 100ms));
     flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);  // any datagram lost
-    const QImage restingRows = settledPicture().copy(kTopRows);
+    const QImage resting = restingRows(flood);
+    ASSERT_FALSE(resting.isNull()) << "server 0's row did not take a new name";
     keep(program->grab(), "storm-resting");
 
     struct Case {
@@ -102,8 +125,7 @@ TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
         // row) last of all: the rows come back to the resting picture.
         flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
         expectHoverRepaints("after the flood");
-        EXPECT_TRUE(
-            waitFor([&] { return looksAlike(grab(kTopRows), restingRows); }, patience, 100ms))
+        EXPECT_TRUE(comeBackTo(flood, resting))
             << "the rows did not come back to the names announced last";
         keep(program->grab(), QString("storm-%1-after").arg(c.perSecond));
         ASSERT_TRUE(program->running());
