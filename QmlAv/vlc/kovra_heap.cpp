@@ -19,6 +19,21 @@
 #include <malloc.h>
 #endif
 
+void kovra_fix_heap_thresholds() {
+#if defined(__GLIBC__) && !defined(KOVRA_SANITIZER_ALLOCATOR)
+    // glibc raises both thresholds after a big mapped block is freed, up to
+    // 32 and 64 MiB: a folder's listing text of several MiB then makes later
+    // big blocks come from the threads' arenas, and what they free stays at
+    // an arena's top, which malloc_trim gives back only for the main arena.
+    // Each folder left kept megabytes so. Set, they stay: a block of 128 KiB
+    // or more has its own mapping, unmapped when freed, and an arena's free
+    // top above 128 KiB goes back at once.
+    constexpr int kThreshold = 128 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kThreshold);
+    mallopt(M_TRIM_THRESHOLD, kThreshold);
+#endif
+}
+
 void kovra_give_back_freed_heap() {
 #if defined(__GLIBC__) && !defined(KOVRA_SANITIZER_ALLOCATOR)
     malloc_trim(0);
