@@ -1,9 +1,6 @@
 #include "QmlAvVideoOutput.h"
 
 #include <QMetaObject>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +9,7 @@
 
 #include "QmlAvVideoSurface.h"
 #include "kovra_assert.h"
+#include "kovra_heap.h"
 
 namespace {
 
@@ -159,14 +157,12 @@ void QmlAvVideoOutput::on_cleanup() {
     displayFrame.reset();
     lockedList.clear();
     pool.clear();
-#if defined(__GLIBC__)
     // The frames, and libVLC's and the decoder's own buffers of the picture
     // size, were made on libVLC's threads, in the allocator's per-thread
     // arenas, which keep freed memory for reuse by the same arena; the next
     // video output runs on new threads, and without this the process would
     // grow by tens of megabytes with each one.
-    malloc_trim(0);
-#endif
+    kovra_give_back_freed_heap();
     // Every surface gets an empty frame and stops drawing.
     QMetaObject::invokeMethod(this, "frameUpdated", Qt::AutoConnection);
 }

@@ -9,12 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-// Sanitizers bring their own allocator: glibc's arenas are not in use then,
-// and trimming them crashes.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#define KOVRA_TRIM_GLIBC_HEAP
-#include <malloc.h>
-#endif
+#include "kovra_heap.h"
 
 // What the object and its parse tasks share; a task holds it, not the object,
 // so the object may go while a task runs.
@@ -36,14 +31,6 @@ constexpr int kTrimAfterTextBytes = 1 << 20;
 constexpr std::size_t kFirstEntries = 1000;
 
 using FirstEntries = std::function<void(const FileListing::Entries&)>;
-
-// glibc keeps freed blocks of a big listing in its arenas otherwise, long
-// after the folder was left.
-void returnFreedMemory() {
-#ifdef KOVRA_TRIM_GLIBC_HEAP
-    malloc_trim(0);
-#endif
-}
 
 // Keeps each top-level element's "name", "fileId" and "filePath" and skips everything
 // else without building a document. Values that are not strings read as
@@ -193,7 +180,7 @@ void FileListing::parse(const QString& fileListJson) {
         // The folder was left while its listing was read: nothing else drops
         // what reading it, and fetching it, left behind.
         entries.reset();
-        if (bigText) returnFreedMemory();
+        if (bigText) kovra_give_back_freed_heap();
     });
 }
 
@@ -231,7 +218,7 @@ void FileListing::install(unsigned long long generation, Entries& entries) {
     emit parsed();
 }
 
-void FileListing::giveBackFreedMemory() { returnFreedMemory(); }
+void FileListing::giveBackFreedMemory() { kovra_give_back_freed_heap(); }
 
 QString FileListing::name(int index) const { return piece(index, 0); }
 

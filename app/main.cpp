@@ -6,11 +6,13 @@
 #include "MTUpdater.h"
 #include "SingleApplication.h"
 #include "Startup.h"
+#include "kovra_heap.h"
 #include "settings.h"
 
 int main(int argc, char** argv) {
     using namespace kovra::startup;
 
+    kovra_fix_heap_thresholds();  // before any thread
     setApplicationIdentity();
     SingleApplication app(argc, argv);  // a later start ends here with status 0
     setWindowIcon();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the core library (with the live-channel and cipher code), the libVLC
-# wrapper and their tests with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/), the core, the listener list and the frame pool with
-# ThreadSanitizer (build-tsan/), and, when clang is there, the fuzz targets
-# with libFuzzer, ASan and UBSan (build-fuzz/); then runs them. Only those
+# wrapper, the heap give-back and their tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/), the core, the listener list, the
+# heap give-back and the frame pool with ThreadSanitizer (build-tsan/), and,
+# when clang is there, the fuzz targets with libFuzzer, ASan and UBSan
+# (build-fuzz/); then runs them. Only those
 # targets are built; libVLC itself is not instrumented, so ThreadSanitizer
 # runs only the tests that do not use it.
 set -euo pipefail
@@ -36,11 +37,14 @@ cmake --build "$root/build-asan" -j"$jobs" --target "${core_targets[@]}"
   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
   ctest -L "$core_labels" -j"$jobs" --output-on-failure --timeout 600
 )
-cmake --build "$root/build-asan" -j"$jobs" --target vlc_callbacks_holder_tests vlc_wrapper_tests
+cmake --build "$root/build-asan" -j"$jobs" --target vlc_callbacks_holder_tests vlc_wrapper_tests \
+    kovra_heap_tests
 (
   cd "$root/build-asan"
   export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
   ctest -L '^vlc' -j"$jobs" --output-on-failure --timeout 600
+  # Giving freed heap back from several threads at once.
+  ctest -L '^heap$' -j"$jobs" --output-on-failure --timeout 600
 )
 # The player types with real windows on $DISPLAY: players and surfaces made
 # and destroyed while playing. The programs that open windows switch the leak
@@ -63,13 +67,14 @@ cmake --build "$root/build-asan" -j"$jobs" --target app_bridge_tests app_file_li
 
 configure build-tsan thread
 cmake --build "$root/build-tsan" -j"$jobs" --target vlc_callbacks_holder_tests qmlav_frame_pool_tests \
-    "${core_thread_targets[@]}"
+    kovra_heap_tests "${core_thread_targets[@]}"
 (
   cd "$root/build-tsan"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   # The core's threads: discovery, the entry calls' callbacks, the store.
   ctest -L "$core_thread_labels" -j"$jobs" --output-on-failure --timeout 600
   ctest -L '^vlc_holder$' -j"$jobs" --output-on-failure --timeout 600
+  ctest -L '^heap$' -j"$jobs" --output-on-failure --timeout 600
   # The frame pool with decoding threads, libVLC not started.
   ctest -R '^FramePoolTest\.' -j"$jobs" --output-on-failure --timeout 600
 )

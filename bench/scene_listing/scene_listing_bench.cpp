@@ -10,6 +10,7 @@
 // With "--memory FILES" it measures resident memory instead: idle (the scene
 // shown, no folder open), the peak while the folder opens and the tiles on
 // screen show their thumbnails, and what stays after leaving it for an empty folder. In MiB.
+// "--rounds N" opens and leaves the folder N times, with the figures after each.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include "Startup.h"
 #include "alternating_runs.h"
 #include "kovra_core.h"
+#include "kovra_heap.h"
 #include "private_locations.h"
 #include "scene_fixture.h"
 #include "signal_handler_registry.h"
@@ -203,38 +205,47 @@ double statusMiB(const char* field) {
     return -1;
 }
 
-int measureMemory(int files) {
+int measureMemory(int files, int rounds) {
     Fixture& f = fixture();
     QTest::qWait(2000);
     const double idle = statusMiB("VmRSS");
     // Peak from here on: "5" resets VmHWM to the current resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
-    f.open(folderOf(files));
-    const bool shown =
-        kovra::test::waitFor([&] { return f.fileCount() == files && f.tilesOnScreenReady(); },
-                             std::chrono::minutes(5), std::chrono::milliseconds(10));
-    QTest::qWait(2000);
-    const double peak = statusMiB("VmHWM");
-    f.open("/empty");
-    kovra::test::waitFor([&] { return f.fileCount() == 0 && f.tileCount() == 0; },
-                         std::chrono::minutes(1));
-    QTest::qWait(3000);
-    const double after = statusMiB("VmRSS");
-    std::printf(
-        "%d files%s: idle %.0f MiB, peak %.0f MiB (idle + %.0f), after leaving %.0f MiB "
-        "(idle + %.0f)\n",
-        files, shown ? "" : " (NOT SHOWN)", idle, peak, peak - idle, after, after - idle);
+    bool shown = true;
+    for (int round = 1; round <= rounds; ++round) {
+        f.open(folderOf(files));
+        shown =
+            kovra::test::waitFor([&] { return f.fileCount() == files && f.tilesOnScreenReady(); },
+                                 std::chrono::minutes(5), std::chrono::milliseconds(10)) &&
+            shown;
+        QTest::qWait(2000);
+        const double peak = statusMiB("VmHWM");
+        f.open("/empty");
+        kovra::test::waitFor([&] { return f.fileCount() == 0 && f.tileCount() == 0; },
+                             std::chrono::minutes(1));
+        QTest::qWait(3000);
+        const double after = statusMiB("VmRSS");
+        std::printf(
+            "%d files%s, round %d: idle %.0f MiB, peak %.0f MiB (idle + %.0f), after leaving "
+            "%.0f MiB (idle + %.0f)\n",
+            files, shown ? "" : " (NOT SHOWN)", round, idle, peak, peak - idle, after,
+            after - idle);
+    }
     return shown ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    kovra_fix_heap_thresholds();  // as the program does, before any thread
     int memoryFiles = 0;
+    int memoryRounds = 1;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--memory" && i + 1 < argc)
             memoryFiles = std::atoi(argv[++i]);
+        else if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
+            memoryRounds = std::max(1, std::atoi(argv[++i]));
         else
             args.push_back(argv[i]);
     }
@@ -248,7 +259,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(kovra::startup::dataFolder());
 
     if (memoryFiles > 0) {
-        const int status = measureMemory(memoryFiles);
+        const int status = measureMemory(memoryFiles, memoryRounds);
         std::fflush(stdout);
         std::_Exit(status);
     }
