@@ -91,12 +91,18 @@ private:
         return waitFor([&] { return playing(m_h->player()) && m_h->player()->time() > 0; });
     }
 
-    // The pointer moves over the picture, away from the header and the bar.
+    // The pointer moves over the picture, away from the header and the bar,
+    // until the overlay shows: on a loaded display shared with other tests'
+    // windows, a lone movement has been seen to leave it hidden.
     bool showOverlay() {
         static int nudge = 0;
-        nudge = (nudge + 7) % 50;
-        m_h->moveMouse(QPoint(300 + nudge, 300));
-        return waitFor([&] { return overlayShown(); });
+        return waitFor(
+            [&] {
+                nudge = (nudge + 7) % 50;
+                m_h->moveMouse(QPoint(300 + nudge, 300));
+                return overlayShown();
+            },
+            patience, std::chrono::milliseconds(200));
     }
 
     void clickItem(QQuickItem* item) { m_h->click(m_h->windowPoint(item)); }
@@ -113,6 +119,19 @@ private:
     // comes from its refreshes when it appears and when a new media starts.
     // Set while the bar is hidden; cleanup() sets the second back.
     void holdRefreshTicks() { barPart("refreshTimer")->setProperty("interval", 3600000); }
+
+    // The overlay hides after two seconds without a movement; a loaded
+    // machine can take longer than that between showing it and a click on
+    // it. Only overlayFollowsThePointer looks at the hiding; cleanup() lets it
+    // go again.
+    void holdOverlay() { m_h->part("hideControllViewTimer")->setProperty("interval", 3600000); }
+
+    // Once its tracks are known: a clip that ended would close the screen
+    // under a slow test.
+    bool pauseShortClip() {
+        m_h->player()->pause();
+        return waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; });
+    }
 
     int shownSeconds() const {
         return secondsOf(barPart("currentTimeLabel")->property("text").toString());
@@ -133,12 +152,15 @@ private slots:
         QVERIFY(m_h->resetScreen());
         panel()->setVisible(false);
         m_h->moveMouse(QPoint(1, 590));
+        if (QLatin1String(QTest::currentTestFunction()) != "overlayFollowsThePointer")
+            holdOverlay();
     }
 
     // A dialog left open by a failed case would hold the input of the next.
     void cleanup() {
         while (QFileDialog* dialog = openFileDialog()) dialog->reject();
         barPart("refreshTimer")->setProperty("interval", 1000);
+        m_h->part("hideControllViewTimer")->setProperty("interval", 2000);
     }
 
     void cleanupTestCase() { m_h.reset(); }
@@ -166,7 +188,7 @@ private slots:
     }
 
     void overlayFollowsThePointer() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(!overlayShown());
         QVERIFY(!barPart("refreshTimer")->property("running").toBool());
 
@@ -203,8 +225,11 @@ private slots:
     }
 
     void barShowsThePlayersValuesAsSoonAsItAppears() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(waitFor([&] { return m_h->player()->volume() > 0; }));
+        // A tenth into the clip: a minute.
+        m_h->player()->setPosition(0.1);
+        QVERIFY(waitFor([&] { return m_h->player()->position() > 0.09; }));
         QVERIFY(waitFor([&] { return m_h->player()->time() > 3000; }));
         holdRefreshTicks();
         // What the hidden bar showed last: the start, another volume.
@@ -223,7 +248,7 @@ private slots:
     }
 
     void newMediaOnTheShownBarShowsItsOwnValues() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         m_h->player()->setPosition(0.7);
         QVERIFY(waitFor([&] { return m_h->player()->position() > 0.65; }));
         holdRefreshTicks();
@@ -236,7 +261,7 @@ private slots:
 
         // As a live channel's next address starts: the player's media
         // changes under the open bar.
-        m_h->player()->setMrl(mediaUrl("clip_long.mp4"));
+        m_h->player()->setMrl(screenMediaUrl("screen_long.mp4"));
         QVERIFY2(
             waitFor([&] { return sliderValue("progressSlider") < 0.3 && shownSeconds() < 15; }),
             qPrintable(QStringLiteral("%1 at %2")
@@ -246,7 +271,7 @@ private slots:
     }
 
     void sidePanelIsPlacedByTheFormula() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(openPanelAtTab(0));
         QQuickItem* screen = m_h->screen();
         QQuickItem* barView = m_h->item("controllerView");
@@ -263,7 +288,7 @@ private slots:
     }
 
     void seeksOnRelease() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(showOverlay());
         QQuickItem* slider = barItem("progressSlider");
         QQuickItem* elapsed = barItem("currentTimeLabel");
@@ -289,7 +314,7 @@ private slots:
     }
 
     void volumeRoundTrip() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(showOverlay());
         // The audio output is up once it reports its level.
         QVERIFY(waitFor([&] { return m_h->player()->volume() > 0; }));
@@ -324,7 +349,7 @@ private slots:
         auto shows = [](QObject* button, const char* icon) {
             return waitFor([&] { return iconName(button) == QLatin1String(icon); });
         };
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(showOverlay());
         QVERIFY(shows(playButton, "pause.png"));
 
@@ -333,7 +358,7 @@ private slots:
         QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
         QVERIFY(shows(playButton, "play.png"));
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(shows(playButton, "pause.png"));
         QVERIFY(showOverlay());
         clickItem(barItem("playButton"));
@@ -360,6 +385,7 @@ private slots:
     void audioTracks() {
         QVERIFY(play(mediaUrl("tracks.mp4")));
         QVERIFY(waitFor([&] { return m_h->player()->audio()->count() == 3; }));
+        QVERIFY(pauseShortClip());
         QVERIFY(openPanelAtTab(1));
         QQuickItem* page = panelItem("audioView");
         QVERIFY(page->isVisible());
@@ -403,6 +429,7 @@ private slots:
         QVERIFY(waitFor([&] {
             return m_h->player()->audio()->count() > 1 && m_h->player()->subtitle()->count() > 1;
         }));
+        QVERIFY(pauseShortClip());
         QVERIFY(openPanelAtTab(tab));
         QQuickItem* pageItem = panelItem(page.toLatin1().constData());
         QVERIFY(waitFor([&] { return pageItem->isVisible(); }));
@@ -439,7 +466,7 @@ private slots:
     }
 
     void subtitleLoadAndCancel() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(openPanelAtTab(0));
         QQuickItem* page = panelItem("subtitleView");
         const int before = modelCount(page);
@@ -471,7 +498,7 @@ private slots:
     }
 
     void pictureSlidersAndReset() {
-        QVERIFY(play(mediaUrl("clip_long.mp4")));
+        QVERIFY(play(screenMediaUrl("screen_long.mp4")));
         QVERIFY(openPanelAtTab(2));
         QQuickItem* page = panelItem("videoView");
         QmlAvVideo* video = m_h->player()->video();

@@ -8,6 +8,8 @@
 #   screen_audio.m4a     30 s, a tone only: no picture size
 #   screen_marked_up_tracks.mp4  30 s, an audio and a subtitle track whose
 #                        titles are HTML that would draw red as rich text
+#   screen_long.mp4      10 min, 64x48 at 5 fps, 440 Hz tone: a screen that must
+#                        stay open through a slow test never sees its end
 set -euo pipefail
 out=${1:?usage: generate_screen_media.sh OUTDIR}
 stamp_name=screen
@@ -47,9 +49,18 @@ marked_up_tracks() {
   rm -f "$subtitles"
 }
 
+# Tiny and few frames: ten minutes cost ffmpeg a few seconds.
+long_clip() {
+  ff -f lavfi -i "testsrc=size=64x48:rate=5:duration=600" \
+     -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=600" \
+     -map 0:v -map 1:a -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 5 \
+     -c:a aac -b:a 16k -ac 1 -shortest -movflags +faststart -f mp4 "$tmp"
+}
+
 produce screen_640x480.mp4 quadrants_with_tone
 produce screen_1000x10.mp4 plain 1000x10
 produce screen_360x640.mp4 plain 360x640
 produce screen_audio.m4a tone
 produce screen_marked_up_tracks.mp4 marked_up_tracks
+produce screen_long.mp4 long_clip
 finish_generation

@@ -1,12 +1,13 @@
 #include "screen_harness.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMetaProperty>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -131,33 +132,58 @@ void ScreenHarness::click(const QPoint& at) {
     QTest::mouseClick(&m_view, Qt::LeftButton, Qt::NoModifier, at);
 }
 
+namespace {
+
+QString toolOutput(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(kTimeoutMs);
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+// The window's size as the X server has it now, asked anew.
+QSize serverSize(WId window) {
+    const QString info = toolOutput(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
+    static const QRegularExpression width(QStringLiteral("Width: (\\d+)"));
+    static const QRegularExpression height(QStringLiteral("Height: (\\d+)"));
+    return QSize(width.match(info).captured(1).toInt(), height.match(info).captured(1).toInt());
+}
+
+// Whether the window manager still has the window full screen or maximised:
+// it writes _NET_WM_STATE once it has applied a change of state, and gives
+// the window its new geometry in the same step.
+bool heldInAState(WId window) {
+    const QString state =
+        toolOutput(QStringLiteral("xprop"), {"-id", QString::number(window), "_NET_WM_STATE"});
+    return state.contains(QLatin1String("_NET_WM_STATE_FULLSCREEN")) ||
+           state.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED"));
+}
+
+}  // namespace
+
 bool ScreenHarness::resetScreen() {
     if (m_screen->isVisible()) callScreen("stopPlayingMedia");
     m_player->stop();
     m_screen->setState(QString());
-    // Qt reports the state at once; the window manager gives the windowed
-    // geometry back later.
+    // Qt reports the state at once; the window manager applies it later,
+    // with the geometry from before full screen or maximised. Settled once it
+    // has left those states and both the X server and Qt have the window at
+    // 1100 by 600: later requests of ours are all for that size.
     if (m_view.visibility() != QWindow::Windowed) m_view.setVisibility(QWindow::Windowed);
-    const QSize screen = m_view.screen()->size();
-    if (!waitFor(
-            [&] { return m_view.visibility() == QWindow::Windowed && m_view.size() != screen; }))
-        return false;
-    m_view.resize(1100, 600);
+    const QSize size(1100, 600);
+    m_view.resize(size);
     m_toast->reset();
-    // The window manager may still put a geometry from before a full-screen
-    // switch over the window after it first reads 1100 by 600: the window
-    // counts as settled once that size has held for a second.
-    QElapsedTimer settled;
-    settled.start();
-    return waitFor([&] {
-        const bool ready = m_view.width() == 1100 && m_view.height() == 600 &&
-                           m_player->state() != QmlAvPlayerProxy::Playing;
-        if (!ready) {
-            if (m_view.width() != 1100 || m_view.height() != 600) m_view.resize(1100, 600);
-            settled.restart();
-        }
-        return ready && settled.elapsed() >= 1000;
-    });
+    return waitFor(
+        [&] {
+            if (m_player->state() == QmlAvPlayerProxy::Playing ||
+                m_view.visibility() != QWindow::Windowed || heldInAState(m_view.winId()))
+                return false;
+            if (serverSize(m_view.winId()) == size && m_view.size() == size) return true;
+            // The window manager's geometry came after ours.
+            if (m_view.size() != size) m_view.resize(size);
+            return false;
+        },
+        patience, std::chrono::milliseconds(50));
 }
 
 }  // namespace kovra::test

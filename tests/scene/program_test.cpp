@@ -11,8 +11,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "datagram_sender.h"
@@ -35,16 +40,65 @@ std::string listing(const std::vector<nlohmann::json>& entries) {
     return nlohmann::json(entries).dump();
 }
 
-// The count of thumbnail requests once a second has passed without a new one.
-size_t settledThumbnailCount(const TestMediaServer& server) {
-    size_t asked = server.thumbnailRequestCount();
-    for (int quiet = 0; quiet < 5;) {
-        QTest::qWait(200);
-        const size_t now = server.thumbnailRequestCount();
-        quiet = now == asked ? quiet + 1 : 0;
-        asked = now;
+// Where the file tiles of a folder without subfolders are drawn in the
+// window: the left pane takes 200 pixels and the path bar 30; tiles of 190
+// by 160, 20 apart, start 20 pixels in and 10 down. A tile's picture fills
+// its top 118 pixels.
+constexpr int kTilesLeft = 200 + 20;
+constexpr int kTilesTop = 30 + 10;
+constexpr int kTileStep = 160 + 20;
+constexpr int kPictureHeight = 118;
+
+bool showsPictureOf(const QImage& image, QPoint at, int file) {
+    const QColor want(QRgb(generatedThumbnailColour("f" + std::to_string(file))));
+    const QColor seen = image.pixelColor(at);
+    return std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green()) +
+               std::abs(seen.blue() - want.blue()) <=
+           24;
+}
+
+// The middle of the picture of the tile in `column`, whose picture's top is
+// at `top` in the window.
+QPoint pictureMiddle(int column, int top) {
+    return QPoint(kTilesLeft + column * (190 + 20) + 95, top + kPictureHeight / 2);
+}
+
+// Whether the row of tiles with pictures from `top` down shows the pictures
+// of files first..first+perRow-1; a row cut by the window's bottom is looked
+// at in the part that shows.
+bool rowShows(const QImage& image, int top, int first, int perRow) {
+    for (int column = 0; column < perRow; ++column) {
+        QPoint at = pictureMiddle(column, top);
+        at.setY(std::min(at.y(), (top + image.height()) / 2));
+        if (!showsPictureOf(image, at, first + column)) return false;
     }
-    return asked;
+    return true;
+}
+
+// Whether every row in the window shows its pictures, with the view at the
+// folder's top.
+bool topRowsShow(const QImage& image, int perRow) {
+    for (int row = 0; kTilesTop + row * kTileStep < image.height(); ++row)
+        if (!rowShows(image, kTilesTop + row * kTileStep, row * perRow, perRow)) return false;
+    return true;
+}
+
+// The thumbnails asked for, by file number, in arrival order.
+std::vector<int> askedFiles(const TestMediaServer& server) {
+    static const std::string prefix = "/localshare/v1/thumbnails/f";
+    std::vector<int> files;
+    for (const std::string& target : server.requestTargets())
+        if (target.rfind(prefix, 0) == 0) files.push_back(std::stoi(target.substr(prefix.size())));
+    return files;
+}
+
+// The files [first, end) that NearTileArea makes tiles for: rows from one view
+// height above the view's top to two below it. `viewTop` in the file area's
+// coordinates.
+std::pair<int, int> nearFiles(int viewTop, int viewHeight, int perRow, int count) {
+    const int firstRow = std::max(0, int(std::floor(double(viewTop - viewHeight) / kTileStep)));
+    const int endRow = int(std::floor(double(viewTop + 2 * viewHeight) / kTileStep)) + 1;
+    return {std::min(count, firstRow * perRow), std::min(count, endRow * perRow)};
 }
 
 class Program : public ::testing::Test {
@@ -137,37 +191,113 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     ASSERT_TRUE(waitFor([&] { return leftPaneRowAt(program.grab(), 40 + 24); }));
 
     // The first file tile, below the empty flow of folders, shows its own picture.
-    const QColor first(QRgb(generatedThumbnailColour("f0")));
     const auto showsFirst = [&] {
-        const QColor seen = program.grab().pixelColor(200 + 20 + 95, 30 + 10 + 59);
-        return std::abs(seen.red() - first.red()) + std::abs(seen.green() - first.green()) +
-                   std::abs(seen.blue() - first.blue()) <=
-               24;
+        return showsPictureOf(program.grab(), pictureMiddle(0, kTilesTop), 0);
     };
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit == 0 ? "opened" : "opened again");
-        const size_t before = server.thumbnailRequestCount();
-        program.click(100, 40 + 24);  // the shared folder
-        if (visit == 1) {
-            // The pane keeps its scroll position: back to the top with the wheel.
-            program.moveTo(600, 300);
-            run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
-        }
-        program.moveTo(1000, 500);
-        ASSERT_TRUE(waitFor(showsFirst));
-        keep(program.grab(), visit == 0 ? "big-folder" : "big-folder-again");
-        const size_t asked = settledThumbnailCount(server);
-        if (visit == 0) {
-            EXPECT_GT(asked - before, 0u);
-            EXPECT_LT(asked - before, 500u);  // a few screens of tiles, not the folder
-            // Down the folder with the wheel, past more pictures than Qt keeps in memory.
-            program.moveTo(600, 300);
-            run("xdotool", {"click", "--repeat", "60", "--delay", "30", "5"});
-            settledThumbnailCount(server);
-        } else {
-            EXPECT_EQ(asked, before);  // every tile near the view is in the cache
-        }
+    const int viewHeight = program.grab().height() - 30;  // below the path bar
+
+    // Opened: the tiles fill rows as wide as the window leaves room for (the
+    // scroll bar takes some). Read from the screen: the first two rows show
+    // files 0..2*perRow-1 in order.
+    program.click(100, 40 + 24);  // the shared folder
+    program.moveTo(1000, 500);
+    ASSERT_TRUE(waitFor(showsFirst));
+    int perRow = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage image = program.grab();
+        for (int columns = (image.width() - kTilesLeft + 20) / (190 + 20); columns > 0; --columns)
+            if (rowShows(image, kTilesTop, 0, columns) &&
+                rowShows(image, kTilesTop + kTileStep, columns, columns)) {
+                perRow = columns;
+                return true;
+            }
+        return false;
+    }));
+    keep(program.grab(), "big-folder");
+    // At the folder's top the view's top is 10 above the file area, and
+    // the program asks for exactly the files of the rows down to two view
+    // heights, each once, and nothing beyond.
+    const auto [firstNear, endNear] = nearFiles(-10, viewHeight, perRow, kFiles);
+    ASSERT_EQ(firstNear, 0);
+    const auto askedForAll = [&](const std::vector<int>& asked, int first, int end) {
+        std::vector<bool> seen(size_t(end - first), false);
+        for (int file : asked)
+            if (file >= first && file < end) seen[size_t(file - first)] = true;
+        return std::find(seen.begin(), seen.end(), false) == seen.end();
+    };
+    ASSERT_TRUE(waitFor([&] { return askedForAll(askedFiles(server), 0, endNear); }));
+    // Answered and shown too, so the pictures are in the cache before the
+    // view moves on.
+    ASSERT_TRUE(server.waitForRunningAtMost(0, patience));
+    ASSERT_TRUE(waitFor([&] { return topRowsShow(program.grab(), perRow); }));
+    {
+        std::vector<int> asked = askedFiles(server);
+        std::sort(asked.begin(), asked.end());
+        std::vector<int> near(static_cast<size_t>(endNear));
+        std::iota(near.begin(), near.end(), 0);
+        EXPECT_EQ(asked, near) << "rows of " << perRow << ", view " << viewHeight;
     }
+
+    // Down the folder with the wheel, past more pictures than Qt keeps in
+    // memory. Where the view stopped is read from the screen: a row whose
+    // pictures' top edge shows in the window gives the view's top; the tiles
+    // near it are all asked for before the folder is opened again.
+    program.moveTo(600, 300);
+    run("xdotool", {"click", "--repeat", "60", "--delay", "30", "5"});
+    program.moveTo(1000, 500);
+    int lastNear = 0;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage image = program.grab();
+        const std::vector<int> asked = askedFiles(server);
+        for (int top = 31; top + kPictureHeight <= image.height(); ++top) {
+            const QColor above = image.pixelColor(pictureMiddle(0, top).x(), top - 1);
+            const QColor edge = image.pixelColor(pictureMiddle(0, top).x(), top);
+            if (above.hsvSaturation() > 100 || edge.hsvSaturation() < 200) continue;
+            for (int file : asked) {
+                if (file % perRow != 0 || !rowShows(image, top, file, perRow)) continue;
+                const int contentY = kTilesTop + file / perRow * kTileStep - top;
+                if (contentY <= 0) continue;  // the wheel has not moved it yet
+                const auto [first, end] = nearFiles(contentY - 10, viewHeight, perRow, kFiles);
+                if (!askedForAll(asked, first, end)) return false;
+                lastNear = end;
+                return true;
+            }
+        }
+        return false;
+    }));
+    keep(program.grab(), "big-folder-down");
+
+    // Opened again: the pane keeps its scroll position, so back to the top
+    // with the wheel. Every tile near the view is in the cache: the
+    // pictures on screen show without asking.
+    const size_t before = askedFiles(server).size();
+    program.click(100, 40 + 24);
+    program.moveTo(600, 300);
+    run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
+    program.moveTo(1000, 500);
+    ASSERT_TRUE(waitFor([&] { return topRowsShow(program.grab(), perRow); }));
+    keep(program.grab(), "big-folder-again");
+    // A request the tiles at the top would have made is in once the server
+    // has seen one for a stretch of the folder the view never came near:
+    // the wheel further down than before, by more than the three view
+    // heights of tiles that the view made last.
+    const std::vector<int> askedBefore = askedFiles(server);
+    const int farthest =
+        std::max(lastNear, *std::max_element(askedBefore.begin(), askedBefore.end()) + 1) +
+        (3 * viewHeight / kTileStep + 2) * perRow;
+    program.moveTo(600, 300);
+    run("xdotool", {"click", "--repeat", "200", "--delay", "30", "5"});
+    program.moveTo(1000, 500);
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<int> asked = askedFiles(server);
+        return std::any_of(asked.begin() + long(before), asked.end(),
+                           [&](int file) { return file >= farthest; });
+    }));
+    const std::vector<int> asked = askedFiles(server);
+    std::vector<int> again;
+    std::copy_if(asked.begin() + long(before), asked.end(), std::back_inserter(again),
+                 [&](int file) { return file < endNear; });
+    EXPECT_EQ(again, std::vector<int>{}) << "asked again for files near the top";
 }
 
 TEST_F(Program, ServerAddedByHandIsStillThereAfterARestart) {
