@@ -1,6 +1,9 @@
 #include "playback_test_support.h"
 
+#include <vlc/vlc.h>
+
 #include <QUrl>
+#include <memory>
 
 #include "QmlAvConfig.h"
 #include "test_media.h"
@@ -27,6 +30,11 @@ void useOutputsWithoutDevices() {
     QmlAvConfig& config = QmlAvConfig::instance();
     config.setVideoOutputModule(QByteArrayLiteral("dummy"));
     config.setAudioOutputModule(QByteArrayLiteral("alsa"));
+}
+
+void keepLibvlcPluginsLoaded() {
+    static const std::unique_ptr<libvlc_instance_t, void (*)(libvlc_instance_t*)> held(
+        libvlc_new(0, nullptr), &libvlc_release);
 }
 
 QString mediaUrl(const QString& name) {

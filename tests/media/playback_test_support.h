@@ -23,6 +23,13 @@ void configurePlayback();
 // first player is made.
 void useOutputsWithoutDevices();
 
+// libVLC loads all its plugins with the first instance of a process and
+// unloads them with the last, a second or more each way on a busy machine.
+// Holds an instance of the test's own until the process ends, so that
+// players made and destroyed one after another still make and release the
+// shared instance, without loading the plugins again each time.
+void keepLibvlcPluginsLoaded();
+
 // The location (file:// URL) of a generated test clip.
 QString mediaUrl(const QString& name);
 

@@ -87,7 +87,11 @@ class EventSignalsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { configurePlayback(); }
+    void initTestCase() {
+        configurePlayback();
+        // Every row makes its own players.
+        keepLibvlcPluginsLoaded();
+    }
 
     // What a scene reads by name, through QML: the signal parameters that
     // handlers use, the properties, and the sub-objects that are always there.

@@ -81,6 +81,7 @@ private slots:
     void initTestCase() {
         registerQmlAvModule();
         configurePlayback();
+        keepLibvlcPluginsLoaded();
         m_engine = std::make_unique<QQmlEngine>();
         m_window = std::make_unique<QQuickWindow>();
         m_window->setColor(kMagenta);

@@ -79,6 +79,7 @@ private:
 private slots:
     void initTestCase() {
         configurePlayback();
+        keepLibvlcPluginsLoaded();
         for (const char* id : {"first", "second", "third"})
             m_server.addPlaybackFile(id, media_path("clip_1s.mp4"));
         m_server.start();

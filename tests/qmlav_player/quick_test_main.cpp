@@ -22,6 +22,8 @@ public slots:
     void applicationAvailable() {
         registerQmlAvModule();
         kovra::test::configurePlayback();
+        // Every test function makes its own players.
+        kovra::test::keepLibvlcPluginsLoaded();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
