@@ -22,7 +22,11 @@ class SeekWritesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { configurePlayback(); }
+    void initTestCase() {
+        configurePlayback();
+        // Every row makes its own player.
+        keepLibvlcPluginsLoaded();
+    }
 
     void unconvertibleWritesNeverReachLibvlc_data() {
         QTest::addColumn<bool>("mediaList");
