@@ -35,10 +35,16 @@ private:
     bool hasResized() const { return player()->property("hasResizedWindow").toBool(); }
     int windowHeight() const { return m_h->view().height(); }
 
-    // Plays and waits for the first Playing event's window fit attempt.
+    // Plays and waits for the first Playing event's window fit attempt. libVLC
+    // tells its state and time at once, but the screen fits the window when
+    // the posted Playing event is handled, which a loaded machine may hold
+    // back past the first played frames.
     bool playAndWaitForPlaying(const QString& url) {
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
         m_h->callScreen("playUrl", url);
-        return waitFor([&] { return playing(m_h->player()) && m_h->player()->time() > 0; });
+        return waitFor([&] {
+            return !playingEvents.isEmpty() && playing(m_h->player()) && m_h->player()->time() > 0;
+        });
     }
 
     // Qt reports the new state at once; the window manager applies it later.
@@ -196,9 +202,14 @@ private slots:
         m_h->player()->pause();
         QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
         const qint64 before = static_cast<qint64>(m_h->player()->time());
+        // The resume's Playing event is the one that must not fit; until it is
+        // handled the height cannot show a fit.
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
         m_h->player()->play();
-        QVERIFY(waitFor(
-            [&] { return playing(m_h->player()) && m_h->player()->time() > before + 500; }));
+        QVERIFY(waitFor([&] {
+            return !playingEvents.isEmpty() && playing(m_h->player()) &&
+                   m_h->player()->time() > before + 500;
+        }));
         QCOMPARE(windowHeight(), 700);
         QCOMPARE(int(player()->property("originalWindowHeight").toReal()), recorded);
         m_h->callScreen("stopPlayingMedia");
