@@ -220,6 +220,29 @@ private slots:
                                 .arg(recorded)));
     }
 
+    // A Playing event that the screen handles only after it was closed (a
+    // loaded machine, a quick close) leaves the window alone, and the next
+    // file fits as ever.
+    void aPlayingEventAfterTheCloseFitsNothing() {
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
+        m_h->callScreen("playUrl", screenMediaUrl("screen_640x480.mp4"));
+        // No events run while libVLC gets there: its Playing event waits in
+        // the queue until after the close.
+        QVERIFY(waitUntil([&] { return playing(m_h->player()); }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(playingEvents.isEmpty());
+        QVERIFY(waitFor([&] { return !playingEvents.isEmpty(); }));
+        QVERIFY(!hasResized());
+        QCOMPARE(windowHeight(), 600);
+
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(hasResized());
+        QCOMPARE(player()->property("originalWindowHeight").toReal(), 600.0);
+        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+    }
+
     void fullScreenFirstFitsAtTheNextPlayingInAWindow() {
         QVERIFY(setVisibility(QWindow::FullScreen));
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
