@@ -95,18 +95,28 @@ protected:
                          [this, datagram] { sendDatagram(uint16_t(discoveryPort), datagram); });
         sendDatagram(uint16_t(discoveryPort), datagram);
         announcer.start(1000);
-        const QColor row("#324151");
-        ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(196, 63 + 24) == row; }));
+        // The server's row below "Local Share": the row under it before the
+        // server shows is the live broadcast's.
+        ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
         program.click(100, 63 + 24);
         program.moveTo(1000, 500);
-        ASSERT_TRUE(waitFor([&] { return program.grab().pixelColor(196, 40 + 24) == row; }));
+        // The shared folder's row from the header down, where the server list
+        // has its section title: the server list has slid out (its own row
+        // shows at that height too, and a click there opens the server again).
+        ASSERT_TRUE(waitFor([&] {
+            const QImage image = program.grab();
+            return leftPaneRowAt(image, 40 + 1) && leftPaneRowAt(image, 40 + 24) &&
+                   image.pixelColor(196, 40 + 1) == QColor("#324151");
+        }));
         program.click(100, 40 + 24);
         program.moveTo(1000, 500);
 
         // The file's tile with its red thumbnail.
         ASSERT_TRUE(waitFor([&] {
             return program.grab().pixelColor(200 + 20 + 95, 30 + 80 + 10 + 59) == QColor(Qt::red);
-        })) << (keep(program.grab(), "no-tile"), program.output().toStdString());
+        })) << (keep(program.grab(), "no-tile"), program.output().toStdString())
+            << "\nrequests:\n"
+            << requests();
         keep(program.grab(), "folder");
         program.click(200 + 20 + 95, 30 + 80 + 10 + 59);
 
@@ -117,12 +127,15 @@ protected:
         })) << (keep(playing, "not-playing"), playing.width())
             << "x" << playing.height() << "\n"
             << program.output().toStdString() << "\nrequests:\n"
-            << [&] {
-                   std::string t;
-                   for (const auto& r : server.requestTargets()) t += r + "\n";
-                   return t;
-               }();
+            << requests();
         keep(playing, "playing");
+    }
+
+    // The server's request log, one target a line.
+    std::string requests() const {
+        std::string targets;
+        for (const auto& target : server.requestTargets()) targets += target + "\n";
+        return targets;
     }
 
     QTemporaryDir home;

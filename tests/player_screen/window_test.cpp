@@ -35,10 +35,16 @@ private:
     bool hasResized() const { return player()->property("hasResizedWindow").toBool(); }
     int windowHeight() const { return m_h->view().height(); }
 
-    // Plays and waits for the first Playing event's window fit attempt.
+    // Plays and waits for the first Playing event's window fit attempt. libVLC
+    // tells its state and time at once, but the screen fits the window when
+    // the posted Playing event is handled, which a loaded machine may hold
+    // back past the first played frames.
     bool playAndWaitForPlaying(const QString& url) {
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
         m_h->callScreen("playUrl", url);
-        return waitFor([&] { return playing(m_h->player()) && m_h->player()->time() > 0; });
+        return waitFor([&] {
+            return !playingEvents.isEmpty() && playing(m_h->player()) && m_h->player()->time() > 0;
+        });
     }
 
     // Qt reports the new state at once; the window manager applies it later.
@@ -196,9 +202,14 @@ private slots:
         m_h->player()->pause();
         QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
         const qint64 before = static_cast<qint64>(m_h->player()->time());
+        // The resume's Playing event is the one that must not fit; until it is
+        // handled the height cannot show a fit.
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
         m_h->player()->play();
-        QVERIFY(waitFor(
-            [&] { return playing(m_h->player()) && m_h->player()->time() > before + 500; }));
+        QVERIFY(waitFor([&] {
+            return !playingEvents.isEmpty() && playing(m_h->player()) &&
+                   m_h->player()->time() > before + 500;
+        }));
         QCOMPARE(windowHeight(), 700);
         QCOMPARE(int(player()->property("originalWindowHeight").toReal()), recorded);
         m_h->callScreen("stopPlayingMedia");
@@ -207,6 +218,29 @@ private slots:
                                 .arg(m_h->view().width())
                                 .arg(windowHeight())
                                 .arg(recorded)));
+    }
+
+    // A Playing event that the screen handles only after it was closed (a
+    // loaded machine, a quick close) leaves the window alone, and the next
+    // file fits as ever.
+    void aPlayingEventAfterTheCloseFitsNothing() {
+        QSignalSpy playingEvents(m_h->player(), &QmlAvPlayerProxy::mediaPlayerPlaying);
+        m_h->callScreen("playUrl", screenMediaUrl("screen_640x480.mp4"));
+        // No events run while libVLC gets there: its Playing event waits in
+        // the queue until after the close.
+        QVERIFY(waitUntil([&] { return playing(m_h->player()); }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(playingEvents.isEmpty());
+        QVERIFY(waitFor([&] { return !playingEvents.isEmpty(); }));
+        QVERIFY(!hasResized());
+        QCOMPARE(windowHeight(), 600);
+
+        QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
+        QVERIFY(hasResized());
+        QCOMPARE(player()->property("originalWindowHeight").toReal(), 600.0);
+        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        m_h->callScreen("stopPlayingMedia");
+        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
     }
 
     void fullScreenFirstFitsAtTheNextPlayingInAWindow() {

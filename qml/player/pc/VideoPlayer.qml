@@ -154,7 +154,9 @@ Rectangle {
     }
 
     function fitWindowToPicture() {
-        if (vlcPlayer.hasResizedWindow)
+        // A Playing event handled after a close belongs to no shown picture:
+        // fitting then would resize the folder view and block the next fit.
+        if (!root.visible || vlcPlayer.hasResizedWindow)
             return;
         if (QuickView.visibility === Window.FullScreen || QuickView.visibility === Window.Maximized)
             return;
