@@ -50,11 +50,13 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
         QString shownAddress;  // the new row's title
         int storedPort;
     };
+    // Opening a saved row asks its server for the password: every address
+    // that can be reached lies on this machine.
     const std::vector<Case> cases = {
         {"127.0.0.5", "25379", true, "127.0.0.5", 25379},
-        {"  10.0.0.1  ", "8080", true, "10.0.0.1", 8080},
-        {"host.lan", "65535", true, "host.lan", 65535},
-        {"10.0.0.2", "1", true, "10.0.0.2", 1},
+        {"  127.0.0.6  ", "8080", true, "127.0.0.6", 8080},
+        {"localhost", "65535", true, "localhost", 65535},
+        {"127.0.0.7", "1", true, "127.0.0.7", 1},
         {"", "25379", false, {}, 0},
         {"   ", "25379", false, {}, 0},
         {"10.0.0.3", "", false, {}, 0},
