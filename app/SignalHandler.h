@@ -35,6 +35,11 @@ public slots:
     QString getChannelPlaybackInfo(QString channelID);
 };
 
+// The shortest time between two deliveries of server-list reports made off
+// the GUI thread: during a storm the scene would otherwise spend most of the
+// GUI thread's time on lists that the next report replaces at once.
+constexpr qint64 kServerListDeliveryGapMs = 100;
+
 // The handlers installed behind the core's callbacks. Each copies both texts
 // (UTF-8; null reads as a null string) and emits the signal of its name on
 // the single instance: at once on the instance's thread, so a listing's
@@ -47,11 +52,6 @@ public slots:
 // built their lists), so the scene always ends on the newest lists and
 // nothing queues up during a storm; and they reach the scene at most about
 // ten times a second, so a storm leaves the GUI thread free to draw.
-// The shortest time between two deliveries of server-list reports made off
-// the GUI thread: during a storm the scene would otherwise spend most of the
-// GUI thread's time on lists that the next report replaces at once.
-constexpr qint64 kServerListDeliveryGapMs = 100;
-
 void refreshServerListCallback(const char* serverListJson, const char* manuallyAddedServerListJson);
 void refreshRootFileListCallback(const char* folderListJson, const char* fileListJson);
 void refreshContentFileListCallback(const char* folderListJson, const char* fileListJson);

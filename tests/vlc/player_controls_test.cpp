@@ -113,26 +113,23 @@ TEST_F(PlayerControlsTest, DelaysAreMillisecondsHereAndMicrosecondsInLibvlc) {
     // On a loaded machine the input thread's late confirmation of an older
     // value has been seen to stay: libVLC is given the value again while it
     // holds another, never while it holds this row's.
-    const auto poll = std::chrono::milliseconds(200);
+    const auto reads = [&](const row& r, auto set, auto get, auto wrapperDelay) {
+        return waitUntil(
+            [&] {
+                if (get(mp) != r.libvlc_us) set(mp, r.libvlc_us);
+                return wrapperDelay() == r.ms;
+            },
+            patience, std::chrono::milliseconds(200));
+    };
     for (const row& r : {row{-1999, -1}, row{1999, 1}, row{-2000, -2}, row{999, 0}}) {
         ASSERT_EQ(libvlc_audio_set_delay(mp, r.libvlc_us), 0);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                if (libvlc_audio_get_delay(mp) != r.libvlc_us)
-                    libvlc_audio_set_delay(mp, r.libvlc_us);
-                return audio.get_delay() == r.ms;
-            },
-            patience, poll))
-            << r.libvlc_us;
+        EXPECT_TRUE(reads(r, libvlc_audio_set_delay, libvlc_audio_get_delay, [&] {
+            return audio.get_delay();
+        })) << r.libvlc_us;
         ASSERT_EQ(libvlc_video_set_spu_delay(mp, r.libvlc_us), 0);
-        EXPECT_TRUE(waitUntil(
-            [&] {
-                if (libvlc_video_get_spu_delay(mp) != r.libvlc_us)
-                    libvlc_video_set_spu_delay(mp, r.libvlc_us);
-                return subs.get_delay() == r.ms;
-            },
-            patience, poll))
-            << r.libvlc_us;
+        EXPECT_TRUE(reads(r, libvlc_video_set_spu_delay, libvlc_video_get_spu_delay, [&] {
+            return subs.get_delay();
+        })) << r.libvlc_us;
     }
 }
 
