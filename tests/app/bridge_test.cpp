@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -431,12 +432,19 @@ TEST_F(BridgeTest, ManualAddDuringAStormIsShownAtOnceAndKept) {
     for (const QString& address : added) EXPECT_TRUE(spy.last()[1].toString().contains(address));
 }
 
-// Runs the thread's events until the pacing gap of off-thread deliveries has
-// passed twice from now, so that a delivery posted before it has run.
-void runEventsPastTheDeliveryGap() {
-    QElapsedTimer since;
-    since.start();
-    ASSERT_TRUE(waitFor([&] { return since.elapsed() > 2 * kServerListDeliveryGapMs; }));
+// Runs the thread's events until a delivery of server lists posted before
+// now has run, even one the pacing gap holds back. Nothing newer is reported
+// meanwhile, which would replace what waits. Posted events run in order, so
+// the delivery has run or set its timer (at most a gap long) before this
+// timer of a whole gap is set; timers due together fire in order of their
+// ends, and of their setting where the ends are equal.
+void runEventsPastThePendingDelivery() {
+    const auto passed = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [passed] { QTimer::singleShot(kServerListDeliveryGapMs, [passed] { *passed = true; }); },
+        Qt::QueuedConnection);
+    ASSERT_TRUE(waitFor([&] { return *passed; }));
 }
 
 // A report made on the GUI thread is emitted at once; a report of another
@@ -454,7 +462,7 @@ TEST_F(BridgeTest, AReportMadeOnTheGuiThreadSupersedesTheOneWaitingFromAnother) 
     ASSERT_EQ(spy.count(), 2);
     ASSERT_TRUE(spy.last()[1].toString().contains("10.9.8.7"));
 
-    runEventsPastTheDeliveryGap();
+    runEventsPastThePendingDelivery();
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(spy.last()[1].toString().contains("10.9.8.7"));
 }
@@ -550,11 +558,52 @@ TEST_F(BridgeTest, AnOlderReportReachingTheBridgeLastIsDropped) {
         probe.changed.notify_all();
     }
     ASSERT_TRUE(probe.waitUntil([&] { return probe.forwarded; }));
-    runEventsPastTheDeliveryGap();
+    runEventsPastThePendingDelivery();
     SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
     callbackProbe = nullptr;
     for (int i = 0; i < spy.count(); ++i)
         EXPECT_TRUE(spy[i][1].toString().contains("10.9.9.9")) << i;
+}
+
+// On the GUI thread, asks for an announcement and passes its own report to
+// the bridge only once the discovery thread's newer report of it waits
+// there; the discovery thread's reports pass at once.
+void forwarderOvertakenByDiscovery(const char* servers, const char* manual) {
+    CallbackProbe& probe = *callbackProbe;
+    if (std::this_thread::get_id() != probe.guiThread) {
+        refreshServerListCallback(servers, manual);
+        std::lock_guard<std::mutex> guard(probe.lock);
+        probe.forwarded = true;
+        probe.changed.notify_all();
+        return;
+    }
+    const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
+    ASSERT_TRUE(kovra::test::sendDatagram(port, R"({"id":"srv-8","ip":"127.0.0.1","port":1})"));
+    probe.discoveryCameWhileHeld = probe.waitUntil([&] { return probe.forwarded; });
+    refreshServerListCallback(servers, manual);
+}
+
+// A report made on the GUI thread is emitted at once, but a report of another
+// thread that waits and is newer than it still follows: the scene ends on the
+// newest lists.
+TEST_F(BridgeTest, ANewerWaitingReportFollowsOneMadeOnTheGuiThread) {
+    CallbackProbe probe;
+    probe.guiThread = std::this_thread::get_id();
+    callbackProbe = &probe;
+    SignalHandler_SetRefreshServerListCallback(forwarderOvertakenByDiscovery);
+    QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
+    bridge->appendManuallyAddedServer("10.9.9.7", 80);
+    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
+    callbackProbe = nullptr;
+    ASSERT_TRUE(probe.discoveryCameWhileHeld);
+    ASSERT_EQ(spy.count(), 1);  // no event processing
+    EXPECT_TRUE(spy.last()[1].toString().contains("10.9.9.7"));
+    EXPECT_FALSE(spy.last()[0].toString().contains("srv-8"));
+
+    runEventsPastThePendingDelivery();
+    ASSERT_EQ(spy.count(), 2);
+    EXPECT_TRUE(spy.last()[0].toString().contains("srv-8"));
+    EXPECT_TRUE(spy.last()[1].toString().contains("10.9.9.7"));
 }
 
 SignalHandlerListCallback lastSeen = nullptr;
