@@ -33,7 +33,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { configurePlayback(); }
+    void initTestCase() {
+        configurePlayback();
+        // Every row makes its own player.
+        keepLibvlcPluginsLoaded();
+    }
 
     void volumeAndMuteSignalOncePerWriteEvenWhenUnchanged() {
         TestPlayerObject p;

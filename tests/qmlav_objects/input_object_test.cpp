@@ -34,7 +34,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { configurePlayback(); }
+    void initTestCase() {
+        configurePlayback();
+        // Every row makes its own player.
+        keepLibvlcPluginsLoaded();
+    }
 
     void reportsThePlayingInput() {
         TestPlayerObject p;

@@ -37,6 +37,8 @@ private:
 private slots:
     void initTestCase() {
         configurePlayback();
+        // Every row makes its own player.
+        keepLibvlcPluginsLoaded();
         // As the module's registration does, so that QML can read the list.
         qmlRegisterUncreatableType<QmlAvMedia>("QmlAv", 0, 1, "AvMediaDesc",
                                                "AvMediaDesc cannot be instantiated directly");
