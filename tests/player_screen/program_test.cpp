@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QColor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -36,11 +35,6 @@ namespace {
 bool near(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40 &&
            std::abs(a.blue() - b.blue()) <= 40;
-}
-
-void keep(const QImage& image, const QString& name) {
-    QDir().mkpath(KOVRA_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KOVRA_SCREENSHOT_DIR "/%1.png").arg(name));
 }
 
 // The program's window as it is now: the session's own grab keeps to the
@@ -100,14 +94,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
         program.click(100, 63 + 24);
         program.moveTo(1000, 500);
-        // The shared folder's row from the header down, where the server list
-        // has its section title: the server list has slid out (its own row
-        // shows at that height too, and a click there opens the server again).
-        ASSERT_TRUE(waitFor([&] {
-            const QImage image = program.grab();
-            return leftPaneRowAt(image, 40 + 1) && leftPaneRowAt(image, 40 + 24) &&
-                   image.pixelColor(196, 40 + 1) == QColor("#324151");
-        }));
+        ASSERT_TRUE(waitFor([&] { return sharedFolderRowShown(program.grab()); }))
+            << (keep(program.grab(), "not-opened"), "requests:\n") << requests();
         program.click(100, 40 + 24);
         program.moveTo(1000, 500);
 
@@ -132,11 +120,7 @@ protected:
     }
 
     // The server's request log, one target a line.
-    std::string requests() const {
-        std::string targets;
-        for (const auto& target : server.requestTargets()) targets += target + "\n";
-        return targets;
-    }
+    std::string requests() const { return requestLog(server.requestTargets()); }
 
     QTemporaryDir home;
     const int discoveryPort;
@@ -152,11 +136,24 @@ TEST_F(PlayerScreenProgram, PlaysAFileFromTheFolderAndClosesAgain) {
     program.moveTo(500, 400);
     program.moveTo(520, 410);
     const QColor header("#28384b");
-    ASSERT_TRUE(waitFor([&] {
+    const auto headerShown = [&] {
         const QColor c = grabWindow(program).pixelColor(600, 23);
         return std::abs(c.red() - header.red()) <= 12 && std::abs(c.blue() - header.blue()) <= 12;
-    }));
+    };
+    ASSERT_TRUE(waitFor(headerShown)) << (keep(grabWindow(program), "no-overlay"), "");
     keep(grabWindow(program), "overlay");
+    // Left alone, the header hides two seconds after the movement, perhaps
+    // before the click. The pointer over it holds it: moved over the close
+    // button until a move made while the header showed has it still showing.
+    bool shownBefore = false;
+    int moves = 0;
+    ASSERT_TRUE(waitFor([&] {
+        program.moveTo(30 + 20 + moves++ % 2, 23);
+        const bool shown = headerShown();
+        const bool held = shownBefore && shown;
+        shownBefore = shown;
+        return held;
+    })) << (keep(grabWindow(program), "overlay-not-held"), "");
     program.click(30 + 20, 23);
 
     // Closed: the window is 600 high again and shows the folder with its tile.

@@ -52,6 +52,19 @@ bool looksAlike(const QImage& a, const QImage& b, int tolerance) {
 
 bool leftPaneRowAt(const QImage& image, int y) { return image.pixelColor(kRowX, y) == kRow; }
 
+bool sharedFolderRowShown(const QImage& image) {
+    // The server list has its section title at 41; the folder rows come in
+    // from the right and are filled once the slide has ended.
+    return leftPaneRowAt(image, 40 + 1) && leftPaneRowAt(image, 40 + 24) &&
+           image.pixelColor(196, 40 + 1) == kRow;
+}
+
+std::string requestLog(const std::vector<std::string>& targets) {
+    std::string log;
+    for (const std::string& target : targets) log += target + "\n";
+    return log;
+}
+
 int serverRows(const QImage& image) {
     int rows = 0;
     int y = 40 + 22 + 1;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace kovra::test {
 
@@ -54,6 +55,15 @@ bool looksAlike(const QImage& a, const QImage& b, int tolerance = 8);
 
 // Whether the left pane shows a row (a server or a shared folder) at height y.
 bool leftPaneRowAt(const QImage& image, int y);
+
+// Whether the left pane shows an opened server's first shared folder at rest:
+// its row right under the header and across the pane. The server list has
+// then slid out: its own first row lies under the folder's, and a click there
+// while it slides opens the server again or lands on a list not yet filled.
+bool sharedFolderRowShown(const QImage& image);
+
+// A server's requests, one target a line, for a failure's message.
+std::string requestLog(const std::vector<std::string>& targets);
 
 // A thumbnail: a red PNG of a tile's thumbnail size (190 by 118).
 std::string redPng();

@@ -101,6 +101,23 @@ std::pair<int, int> nearFiles(int viewTop, int viewHeight, int perRow, int count
     return {std::min(count, firstRow * perRow), std::min(count, endRow * perRow)};
 }
 
+// What a failed wait saw: the picture is kept as `name`, the server's
+// requests are returned for the message.
+std::string sawThen(ProgramSession& program, const TestMediaServer& server, const QString& name) {
+    keep(program.grab(), name);
+    return "requests:\n" + requestLog(server.requestTargets());
+}
+
+// Whether the server has been asked `times` times for the listing of the
+// folder whose path, percent-encoded, is `encodedPath`.
+bool listingAsked(const TestMediaServer& server, const std::string& encodedPath, size_t times) {
+    const std::string target = "/localshare/v1/playlist?filePath=" + encodedPath;
+    size_t asked = 0;
+    for (const std::string& request : server.requestTargets())
+        if (request.rfind(target + "&", 0) == 0) ++asked;
+    return asked >= times;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -145,8 +162,10 @@ TEST_F(Program, AnnouncedServerGetsARowAndItsFolderOpensWithTiles) {
     // The server's row, then its shared folder.
     program.click(100, 63 + 24);
     program.moveTo(1000, 500);  // rows under the pointer take the hover colour
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 2; }));  // password check, roots
-    ASSERT_TRUE(waitFor([&] { return leftPaneRowAt(program.grab(), 40 + 24); }));
+    ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 2; }))  // password check, roots
+        << sawThen(program, server, "not-opened");
+    ASSERT_TRUE(waitFor([&] { return sharedFolderRowShown(program.grab()); }))
+        << sawThen(program, server, "not-opened");
     keep(program.grab(), "opened");
     program.click(100, 40 + 24);
     program.moveTo(1000, 500);
@@ -154,7 +173,7 @@ TEST_F(Program, AnnouncedServerGetsARowAndItsFolderOpensWithTiles) {
     // A folder tile, then 10 pixels lower the file tile with its thumbnail.
     ASSERT_TRUE(waitFor([&] {
         return program.grab().pixelColor(200 + 20 + 95, 30 + 80 + 10 + 59) == QColor(Qt::red);
-    }));
+    })) << sawThen(program, server, "no-tile");
     const QImage tiles = program.grab();
     keep(tiles, "folder");
     const QColor folderIcon = tiles.pixelColor(200 + 20 + 30, 30 + 40);
@@ -188,7 +207,8 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     ASSERT_TRUE(waitFor([&] { return serverRows(program.grab()) == 1; }));
     program.click(100, 63 + 24);
     program.moveTo(1000, 500);
-    ASSERT_TRUE(waitFor([&] { return leftPaneRowAt(program.grab(), 40 + 24); }));
+    ASSERT_TRUE(waitFor([&] { return sharedFolderRowShown(program.grab()); }))
+        << sawThen(program, server, "big-not-opened");
 
     // The first file tile, below the empty flow of folders, shows its own picture.
     const auto showsFirst = [&] {
@@ -201,7 +221,7 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     // files 0..2*perRow-1 in order.
     program.click(100, 40 + 24);  // the shared folder
     program.moveTo(1000, 500);
-    ASSERT_TRUE(waitFor(showsFirst));
+    ASSERT_TRUE(waitFor(showsFirst)) << sawThen(program, server, "big-folder-not-shown");
     int perRow = 0;
     ASSERT_TRUE(waitFor([&] {
         const QImage image = program.grab();
@@ -272,6 +292,11 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     // pictures on screen show without asking.
     const size_t before = askedFiles(server).size();
     program.click(100, 40 + 24);
+    // Its listing answered before the wheel turns: a listing shown while the
+    // view goes down again would bring its tiles back at the top.
+    ASSERT_TRUE(waitFor([&] { return listingAsked(server, "%2Fbig", 2); }))
+        << sawThen(program, server, "big-folder-not-asked-again");
+    ASSERT_TRUE(server.waitForRunningAtMost(0, patience));
     program.moveTo(600, 300);
     run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
     program.moveTo(1000, 500);
