@@ -47,7 +47,13 @@ void ToastCounter::reset() {
     m_lastText.clear();
 }
 
-ScreenHarness::ScreenHarness() {
+ScreenHarness::ScreenHarness() : m_reported(m_view.geometry()) {
+    // A shown window's geometry signals come only from the window system's
+    // answers.
+    QObject::connect(&m_view, &QWindow::xChanged, [this](int x) { m_reported.moveLeft(x); });
+    QObject::connect(&m_view, &QWindow::yChanged, [this](int y) { m_reported.moveTop(y); });
+    QObject::connect(&m_view, &QWindow::widthChanged, [this](int w) { m_reported.setWidth(w); });
+    QObject::connect(&m_view, &QWindow::heightChanged, [this](int h) { m_reported.setHeight(h); });
     startup::publishContext(m_view);
     startup::loadScene(m_view);
     if (m_view.status() != QQuickView::Ready || !m_view.rootObject()) return;
@@ -167,20 +173,24 @@ bool ScreenHarness::resetScreen() {
     m_screen->setState(QString());
     // Qt reports the state at once; the window manager applies it later,
     // with the geometry from before full screen or maximised. Settled once it
-    // has left those states and both the X server and Qt have the window at
-    // 1100 by 600: later requests of ours are all for that size.
+    // has left those states, both the X server and Qt have the window at
+    // 1100 by 600, and its answers have it at 0,0 as well: later requests of
+    // ours are all for that place and size, so no test starts with a move of
+    // the test before still unanswered.
     if (m_view.visibility() != QWindow::Windowed) m_view.setVisibility(QWindow::Windowed);
-    const QSize size(1100, 600);
-    m_view.resize(size);
+    const QRect geometry(0, 0, 1100, 600);
+    m_view.setGeometry(geometry);
     m_toast->reset();
     return waitFor(
         [&] {
             if (m_player->state() == QmlAvPlayerProxy::Playing ||
                 m_view.visibility() != QWindow::Windowed || heldInAState(m_view.winId()))
                 return false;
-            if (serverSize(m_view.winId()) == size && m_view.size() == size) return true;
+            if (serverSize(m_view.winId()) == geometry.size() && m_reported == geometry &&
+                m_view.geometry() == geometry)
+                return true;
             // The window manager's geometry came after ours.
-            if (m_view.size() != size) m_view.resize(size);
+            if (m_view.geometry() != geometry) m_view.setGeometry(geometry);
             return false;
         },
         patience, std::chrono::milliseconds(50));

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRect>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -54,6 +55,11 @@ public:
     bool show();
 
     QQuickView& view() { return m_view; }
+    // The window's geometry as the window system last reported it. Qt's own
+    // geometry takes every request at once and goes back to a late answer to
+    // an older one; this follows the answers alone, which come in order.
+    QRect reportedGeometry() const { return m_reported; }
+    QRect reportedFrameGeometry() const { return m_reported + m_view.frameMargins(); }
     QQuickItem* screen() const { return m_screen; }
     QmlAvPlayerProxy* player() const { return m_player; }
     ToastCounter& toast() { return *m_toast; }
@@ -80,11 +86,13 @@ public:
     void click(const QPoint& at);
 
     // Back to a stopped, hidden screen with the overlay gone, in a windowed
-    // window 1100 by 600; false when the window did not get there.
+    // window 1100 by 600 with its client area at 0,0; false when the window
+    // did not get there.
     bool resetScreen();
 
 private:
     QQuickView m_view;
+    QRect m_reported;
     QQuickItem* m_screen = nullptr;
     QmlAvPlayerProxy* m_player = nullptr;
     std::unique_ptr<ToastCounter> m_toast;

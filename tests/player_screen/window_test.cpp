@@ -47,15 +47,42 @@ private:
         });
     }
 
-    // Qt reports the new state at once; the window manager applies it later.
-    bool setVisibility(QWindow::Visibility visibility) {
-        m_h->view().setVisibility(visibility);
+    // Moves the window's client area to `to` and waits for the window
+    // manager's answer: Qt takes the new place at once, and goes back to a
+    // late answer to an older move. The answers come in order, so once the
+    // last one is this move's, no older one is still to come. The reset
+    // leaves the window at 0,0, so each move here changes its top.
+    bool moveWindow(const QPoint& to) {
+        QSignalSpy tops(&m_h->view(), &QWindow::yChanged);
+        m_h->view().setPosition(to);
+        return waitFor([&] {
+            return !tops.isEmpty() && tops.last().at(0).toInt() == to.y() &&
+                   m_h->reportedGeometry().topLeft() == to;
+        });
+    }
+
+    // The window manager has applied the height, and no later request of
+    // ours asks another.
+    bool waitForHeight(int height) {
+        return waitFor(
+            [&] { return m_h->reportedGeometry().height() == height && windowHeight() == height; });
+    }
+
+    // Qt reports the new state at once; the window manager applies it later,
+    // and the window has the screen's size once it has applied full screen
+    // and no longer once it has left it.
+    bool waitForVisibility(QWindow::Visibility visibility) {
         const QSize screen = m_h->view().screen()->size();
         return waitFor([&] {
-            const bool full = m_h->view().size() == screen;
+            const bool full = m_h->reportedGeometry().size() == screen;
             return m_h->view().visibility() == visibility &&
                    full == (visibility == QWindow::FullScreen);
         });
+    }
+
+    bool setVisibility(QWindow::Visibility visibility) {
+        m_h->view().setVisibility(visibility);
+        return waitForVisibility(visibility);
     }
 
 private slots:
@@ -71,7 +98,7 @@ private slots:
     void showsTheFilesPicture() {
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
         QVERIFY(m_h->screen()->isVisible());
-        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        QVERIFY(waitForHeight(825));
         // Red, green, blue and white quadrants fill the 1100 by 825 window.
         struct Probe {
             QPoint at;
@@ -113,14 +140,14 @@ private slots:
         // Once a second of the media has played, the window manager has long
         // applied any height the fit asked for.
         QVERIFY(waitFor([&] { return m_h->player()->time() > 1000; }));
-        QVERIFY(waitFor([&] { return windowHeight() == expected; }));
+        QVERIFY(waitForHeight(expected));
         QCOMPARE(m_h->view().width(), 1100);
 
         // Closing gives the recorded height back.
         m_h->callScreen("stopPlayingMedia");
         QVERIFY(!m_h->screen()->isVisible());
         QVERIFY(!hasResized());
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
         QCOMPARE(m_h->toast().count(), 0);
     }
 
@@ -151,8 +178,7 @@ private slots:
         QVERIFY2(frame.top() > 0, "no frame: the window manager does not decorate the window");
         // Placed by its client area: Qt places a window by its frame with the
         // frame margins it last read, which may be out of date.
-        window.setPosition(frame.left(), frameTop + frame.top());
-        QVERIFY(waitFor([&] { return window.frameGeometry().top() == frameTop; }));
+        QVERIFY(moveWindow(QPoint(frame.left(), frameTop + frame.top())));
         const QRect available = window.screen()->availableGeometry();
         const int frameHeight = frame.top() + frame.bottom();
 
@@ -163,42 +189,46 @@ private slots:
         if (frameTop + height + frameHeight > available.bottom() + 1)
             top = available.bottom() + 1 - height - frameHeight;
         const QRect expected(0, top, 1100 + frame.left() + frame.right(), height + frameHeight);
-        QVERIFY2(waitFor([&] { return window.frameGeometry() == expected; }),
+        QRect seen;
+        QVERIFY2(waitFor([&] {
+                     seen = m_h->reportedFrameGeometry();
+                     return seen == expected && window.frameGeometry() == expected;
+                 }),
                  qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
-                                .arg(window.frameGeometry().x())
-                                .arg(window.frameGeometry().y())
-                                .arg(window.frameGeometry().width())
-                                .arg(window.frameGeometry().height())
+                                .arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height())
                                 .arg(available.x())
                                 .arg(available.y())
                                 .arg(available.width())
                                 .arg(available.height())));
-        QVERIFY(available.contains(window.frameGeometry()));
+        QVERIFY(available.contains(seen));
 
         // Closing gives the height back and leaves the window where it is.
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
-        QCOMPARE(window.frameGeometry().top(), top);
-        window.setPosition(0, 0);
+        QVERIFY(waitForHeight(600));
+        QCOMPARE(m_h->reportedFrameGeometry().top(), top);
     }
 
     void closingUndoesAResizeMadeWhilePlaying() {
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_1000x10.mp4")));
         QVERIFY(hasResized());
         m_h->view().resize(1100, 700);
-        QVERIFY(waitFor([&] { return windowHeight() == 700; }));
+        QVERIFY(waitForHeight(700));
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
     }
 
     void resumeDoesNotFitAgain() {
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
-        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        QVERIFY(waitFor([&] { return hasResized(); }));
+        QVERIFY(waitForHeight(825));
         // Under load the window manager may still be applying the height of
         // the test before; the close gives back whatever was recorded.
         const int recorded = int(player()->property("originalWindowHeight").toReal());
         m_h->view().resize(1100, 700);
-        QVERIFY(waitFor([&] { return windowHeight() == 700; }));
+        QVERIFY(waitForHeight(700));
         m_h->player()->pause();
         QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
         const qint64 before = static_cast<qint64>(m_h->player()->time());
@@ -213,11 +243,10 @@ private slots:
         QCOMPARE(windowHeight(), 700);
         QCOMPARE(int(player()->property("originalWindowHeight").toReal()), recorded);
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY2(waitFor([&] { return windowHeight() == recorded; }),
-                 qPrintable(QStringLiteral("window %1x%2, recorded %3")
-                                .arg(m_h->view().width())
-                                .arg(windowHeight())
-                                .arg(recorded)));
+        QVERIFY2(waitForHeight(recorded), qPrintable(QStringLiteral("window %1x%2, recorded %3")
+                                                         .arg(m_h->view().width())
+                                                         .arg(windowHeight())
+                                                         .arg(recorded)));
     }
 
     // A Playing event that the screen handles only after it was closed (a
@@ -238,9 +267,9 @@ private slots:
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
         QVERIFY(hasResized());
         QCOMPARE(player()->property("originalWindowHeight").toReal(), 600.0);
-        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        QVERIFY(waitForHeight(825));
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
     }
 
     void fullScreenFirstFitsAtTheNextPlayingInAWindow() {
@@ -248,19 +277,20 @@ private slots:
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
         QVERIFY(!hasResized());
         QVERIFY(setVisibility(QWindow::Windowed));
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
         m_h->player()->pause();
         QVERIFY(waitFor([&] { return m_h->player()->state() == QmlAvPlayerProxy::Paused; }));
         m_h->player()->play();
         QVERIFY(waitFor([&] { return hasResized(); }));
-        QVERIFY(waitFor([&] { return windowHeight() == 825; }));
+        QVERIFY(waitForHeight(825));
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
     }
 
     void closingInFullScreenLeavesItThenRestores() {
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
-        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        QVERIFY(waitFor([&] { return hasResized(); }));
+        QVERIFY(waitForHeight(825));
         QVERIFY(setVisibility(QWindow::FullScreen));
         QSignalSpy heights(&m_h->view(), &QWindow::heightChanged);
         m_h->callScreen("stopPlayingMedia");
@@ -301,7 +331,7 @@ private slots:
         QVERIFY(waitFor([&] { return !m_h->screen()->isVisible(); }));
         QCOMPARE(finished.count(), 1);
         QVERIFY(!hasResized());
-        QVERIFY(waitFor([&] { return windowHeight() == 600; }));
+        QVERIFY(waitForHeight(600));
     }
 
     void failuresShowTheToast_data() {
@@ -326,7 +356,8 @@ private slots:
 
     void clicksOnThePicture() {
         QVERIFY(playAndWaitForPlaying(screenMediaUrl("screen_640x480.mp4")));
-        QVERIFY(waitFor([&] { return hasResized() && windowHeight() == 825; }));
+        QVERIFY(waitFor([&] { return hasResized(); }));
+        QVERIFY(waitForHeight(825));
         const QPoint middle(550, 400);
         // The pointer comes to rest on the picture; the overlay it shows goes.
         m_h->moveMouse(middle);
@@ -344,11 +375,12 @@ private slots:
         m_h->click(middle);
         m_h->click(middle);
         QVERIFY(!m_h->part("clickTimer")->property("running").toBool());
-        QVERIFY(waitFor([&] { return m_h->view().visibility() == QWindow::FullScreen; }));
+        // The next clicks land on a window that no longer changes.
+        QVERIFY(waitForVisibility(QWindow::FullScreen));
         QVERIFY(m_h->screen()->state().isEmpty());
         m_h->click(middle);
         m_h->click(middle);
-        QVERIFY(waitFor([&] { return m_h->view().visibility() == QWindow::Windowed; }));
+        QVERIFY(waitForVisibility(QWindow::Windowed));
         QVERIFY(m_h->screen()->state().isEmpty());
         QVERIFY(m_h->player()->state() == QmlAvPlayerProxy::Playing);
     }
