@@ -12,18 +12,27 @@ namespace kovra::test {
 namespace {
 
 struct Fields {
-    QQuickWindow* window;
-    QQuickItem* address;
-    QQuickItem* port;
+    QQuickWindow* window = nullptr;
+    QQuickItem* address = nullptr;
+    QQuickItem* port = nullptr;
 };
 
-Fields openDialog(Scene& scene) {
-    scene.click(scene.item("addDeviceButton"));
+// Opens the window with the "+" button; fails (fatally) when it does not show
+// with both fields.
+void openDialog(Scene& scene, Fields& fields) {
     QQuickWindow* window = scene.dialog("addDeviceDialog");
-    EXPECT_TRUE(waitFor([&] { return window->isVisible(); }));
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-    return {window, scene.items(window->contentItem(), "addressField").front(),
-            scene.items(window->contentItem(), "portField").front()};
+    ASSERT_NE(window, nullptr) << "no addDeviceDialog";
+    ASSERT_TRUE(scene.click(scene.item("addDeviceButton")));
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); })) << "the window did not show";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kTimeoutMs));
+    fields = {window, scene.item(window->contentItem(), "addressField"),
+              scene.item(window->contentItem(), "portField")};
+    ASSERT_NE(fields.address, nullptr) << "no addressField";
+    ASSERT_NE(fields.port, nullptr) << "no portField";
+}
+
+void press(Scene& scene, const Fields& fields, const char* button) {
+    ASSERT_TRUE(scene.click(scene.item(fields.window->contentItem(), button)));
 }
 
 void type(Scene& scene, QQuickItem* field, const QString& text) {
@@ -34,7 +43,8 @@ void type(Scene& scene, QQuickItem* field, const QString& text) {
 
 TEST(AddDevice, OpensWithEmptyAddressAndThePresetPort) {
     Scene scene;
-    Fields dialog = openDialog(scene);
+    Fields dialog;
+    ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
     EXPECT_EQ(dialog.window->title(), "Add Device");
     EXPECT_EQ(dialog.window->width(), 400);
     EXPECT_EQ(dialog.window->height(), 140);
@@ -71,18 +81,20 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.address + " / " + c.port).toStdString());
         const int before = scene.repeaterCount("manuallyAddedServerRepeater");
-        Fields dialog = openDialog(scene);
+        Fields dialog;
+        ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
         ASSERT_NO_FATAL_FAILURE(type(scene, dialog.address, c.address));
         ASSERT_NO_FATAL_FAILURE(type(scene, dialog.port, c.port));
-        scene.click(scene.items(dialog.window->contentItem(), "saveButton").front());
+        ASSERT_NO_FATAL_FAILURE(press(scene, dialog, "saveButton"));
 
         if (c.saved) {
             ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
             ASSERT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), before + 1);
             QQuickItem* row = scene.repeaterItem("manuallyAddedServerRepeater", before);
+            ASSERT_NE(row, nullptr) << "no item for the new row";
             EXPECT_EQ(row->property("title").toString(), c.shownAddress);
             // The port goes on to the folder page when the row is opened.
-            scene.click(row);
+            ASSERT_TRUE(scene.click(row));
             ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
             EXPECT_EQ(scene.topPage()->property("hostPort").toString(),
                       QString::number(c.storedPort));
@@ -90,10 +102,11 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
             QMetaObject::invokeMethod(stack, "pop", Q_ARG(QVariant, QVariant()));
             ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
             // Reopened after Save: both fields empty, not the preset port.
-            Fields again = openDialog(scene);
+            Fields again;
+            ASSERT_NO_FATAL_FAILURE(openDialog(scene, again));
             EXPECT_EQ(again.address->property("text").toString(), "");
             EXPECT_EQ(again.port->property("text").toString(), "");
-            scene.click(scene.items(again.window->contentItem(), "cancelButton").front());
+            ASSERT_NO_FATAL_FAILURE(press(scene, again, "cancelButton"));
             ASSERT_TRUE(waitFor([&] { return !again.window->isVisible(); }));
         } else {
             // Nothing stored; the window stays open with the texts as typed.
@@ -101,7 +114,7 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
             EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), before);
             EXPECT_EQ(dialog.address->property("text").toString(), c.address);
             EXPECT_EQ(dialog.port->property("text").toString(), c.port);
-            scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+            ASSERT_NO_FATAL_FAILURE(press(scene, dialog, "cancelButton"));
             ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
         }
     }
@@ -109,30 +122,32 @@ TEST(AddDevice, SaveStoresOnlyARealAddressAndPort) {
 
 TEST(AddDevice, CancelEmptiesTheFieldsAndTitleBarCloseKeepsThem) {
     Scene scene;
-    Fields dialog = openDialog(scene);
+    Fields dialog;
+    ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
     ASSERT_NO_FATAL_FAILURE(type(scene, dialog.address, "10.0.0.4"));
     dialog.window->close();  // what the title bar's close button does
     ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
-    dialog = openDialog(scene);
+    ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
     EXPECT_EQ(dialog.address->property("text").toString(), "10.0.0.4");
     EXPECT_EQ(dialog.port->property("text").toString(), "25379");
 
-    scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+    ASSERT_NO_FATAL_FAILURE(press(scene, dialog, "cancelButton"));
     ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
     EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
-    dialog = openDialog(scene);
+    ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
     EXPECT_EQ(dialog.address->property("text").toString(), "");
     EXPECT_EQ(dialog.port->property("text").toString(), "");
 }
 
 TEST(AddDevice, MainWindowTakesNoInputWhileTheWindowIsOpen) {
     Scene scene;
-    Fields dialog = openDialog(scene);
-    scene.click(scene.item("helpRow"));
+    Fields dialog;
+    ASSERT_NO_FATAL_FAILURE(openDialog(scene, dialog));
+    ASSERT_TRUE(scene.click(scene.item("helpRow")));
     EXPECT_EQ(scene.stackDepth(), 1);
-    scene.click(scene.items(dialog.window->contentItem(), "cancelButton").front());
+    ASSERT_NO_FATAL_FAILURE(press(scene, dialog, "cancelButton"));
     ASSERT_TRUE(waitFor([&] { return !dialog.window->isVisible(); }));
-    scene.click(scene.item("helpRow"));
+    ASSERT_TRUE(scene.click(scene.item("helpRow")));
     EXPECT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
 }
 

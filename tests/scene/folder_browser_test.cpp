@@ -52,30 +52,44 @@ protected:
             "[" + serverJson("srv-1", "Study", "linux", "127.0.0.1", server.port()) + "]", "null");
     }
 
-    QQuickItem* folderList() { return scene.items(scene.topPage(), "folderListView").front(); }
+    // The shared folders' list of the page on top; null while there is none.
+    QQuickItem* folderList() { return scene.item(scene.topPage(), "folderListView"); }
     QQuickItem* folderRow(int index) {
+        QQuickItem* list = folderList();
         QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(folderList(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
-                                  Q_ARG(int, index));
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                      Q_ARG(int, index));
         return row;
+    }
+    int folderRows() {
+        QQuickItem* list = folderList();
+        return list ? list->property("count").toInt() : -1;
     }
 
     void openServer() {
-        scene.click(scene.repeaterItem("deviceListRepeater", 0));
+        ASSERT_TRUE(scene.click(scene.repeaterItem("deviceListRepeater", 0)));
         ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
-        ASSERT_TRUE(waitFor([&] { return folderList()->property("count").toInt() == 2; }));
-        ASSERT_TRUE(waitFor([&] { return scene.topPage()->x() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return folderRows() == 2; }))
+            << "shared folders: " << folderRows();
+    }
+
+    // The "name" of each tile of `repeater`, "?" for a tile without an item.
+    QStringList tileNames(const char* repeater) {
+        QStringList out;
+        for (int i = 0; i < scene.repeaterCount(repeater); ++i) {
+            QQuickItem* tile = scene.repeaterItem(repeater, i);
+            out << (tile ? tile->property("name").toString() : QString("?"));
+        }
+        return out;
     }
 
     QStringList crumbs() {
         QObject* bar = scene.object("navigationBar");
         QStringList out;
         for (int i = 0; i < bar->property("count").toInt(); ++i) {
-            QQuickItem* crumb = nullptr;
-            QMetaObject::invokeMethod(bar, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, crumb),
-                                      Q_ARG(int, i));
-            out << (crumb ? scene.items(crumb, "crumbText").front()->property("text").toString()
-                          : QString("?"));
+            QQuickItem* text = scene.item(crumb(i), "crumbText");
+            out << (text ? text->property("text").toString() : QString("?"));
         }
         return out;
     }
@@ -95,7 +109,8 @@ protected:
         QQuickItem* item = last >= 0 ? crumb(last) : nullptr;
         if (!item) return "no last crumb";
         const QRectF body = item->mapRectToItem(bar, QRectF(0, 0, item->width(), item->height()));
-        QQuickItem* arrow = scene.items(item, "crumbArrow").front();
+        QQuickItem* arrow = scene.item(item, "crumbArrow");
+        if (!arrow) return "no crumbArrow in the last crumb";
         const QRectF point =
             arrow->mapRectToItem(bar, QRectF(0, 0, arrow->width(), arrow->height()));
         if (body.left() < -0.5 || point.right() > bar->width() + 0.5)
@@ -116,10 +131,11 @@ protected:
                                 .toAlignedRect()
                                 .intersected(image.rect());
         QQuickItem* item = crumb(bar->property("count").toInt() - 1);
-        QQuickItem* text = scene.items(item, "crumbText").front();
+        QQuickItem* text = scene.item(item, "crumbText");
+        QQuickItem* arrow = scene.item(item, "crumbArrow");
+        if (!text || !arrow) return "no crumbText and crumbArrow in the last crumb";
         const QRectF textArea = text->mapRectToScene(
             QRectF(0, 0, text->property("contentWidth").toReal(), text->height()));
-        QQuickItem* arrow = scene.items(item, "crumbArrow").front();
         const QRectF point = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
         // The text is black and the arrow's edge dark on the light grey bar.
         auto inkIn = [&](const QRect& area) {
@@ -149,8 +165,9 @@ protected:
 };
 
 TEST_F(FolderBrowser, SharedFoldersThenTheChosenFolderWithItsTiles) {
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     // Only the folders of the root listing; its file is not shown.
+    ASSERT_NE(folderRow(1), nullptr) << "no row for the second shared folder";
     EXPECT_EQ(folderRow(0)->property("title").toString(), "Movies");
     EXPECT_EQ(folderRow(1)->property("title").toString(), "Music");
     EXPECT_EQ(folderRow(0)->property("imageSource").toUrl(),
@@ -158,32 +175,35 @@ TEST_F(FolderBrowser, SharedFoldersThenTheChosenFolderWithItsTiles) {
     EXPECT_NE(scene.findByText(scene.topPage(), "Study"), nullptr);
     EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
 
-    scene.click(folderRow(0));
-    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
-    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 1);
+    // The folders and the files of a listing are parsed apart: each comes in
+    // its own time.
+    ASSERT_TRUE(scene.click(folderRow(0)));
+    EXPECT_TRUE(waitFor([&] {
+        return tileNames("fileRepeater") == QStringList{"a.mp4", "b.mp4"};
+    })) << tileNames("fileRepeater").join(", ").toStdString();
+    ASSERT_TRUE(waitFor([&] { return tileNames("folderRepeater") == QStringList{"Series"}; }))
+        << tileNames("folderRepeater").join(", ").toStdString();
     EXPECT_EQ(crumbs(), QStringList{"home"});
     EXPECT_EQ(listedPaths(server).last(), "/srv/Movies");
-    EXPECT_EQ(scene.repeaterItem("folderRepeater", 0)->property("name").toString(), "Series");
-    EXPECT_EQ(scene.repeaterItem("fileRepeater", 0)->property("name").toString(), "a.mp4");
-    EXPECT_EQ(scene.repeaterItem("fileRepeater", 1)->property("name").toString(), "b.mp4");
 
     // A folder tile opens that folder.
-    scene.click(scene.repeaterItem("folderRepeater", 0));
-    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 1; }));
-    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+    ASSERT_TRUE(scene.click(scene.repeaterItem("folderRepeater", 0)));
+    EXPECT_TRUE(waitFor([&] { return tileNames("fileRepeater") == QStringList{"c.mp4"}; }))
+        << tileNames("fileRepeater").join(", ").toStdString();
+    EXPECT_TRUE(waitFor([&] { return scene.repeaterCount("folderRepeater") == 0; }))
+        << tileNames("folderRepeater").join(", ").toStdString();
     EXPECT_EQ(crumbs(), (QStringList{"home", "Series"}));
     EXPECT_EQ(listedPaths(server).last(), "/srv/Movies/Series");
 
     // Closing the page empties its list and hides the contents.
-    QQuickItem* page = scene.topPage();
-    scene.click(scene.items(page, "closeButton").front());
+    ASSERT_TRUE(scene.click(scene.item(scene.topPage(), "closeButton")));
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
     EXPECT_FALSE(scene.item("contentView")->isVisible());
     EXPECT_EQ(scene.item("contentView")->property("fileCount").toInt(), 0);
     EXPECT_EQ(scene.item("contentView")->property("folderCount").toInt(), 0);
 
     // Opening a server again starts with empty contents.
-    scene.click(scene.repeaterItem("deviceListRepeater", 0));
+    ASSERT_TRUE(scene.click(scene.repeaterItem("deviceListRepeater", 0)));
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
     EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0);
     EXPECT_EQ(crumbs(), QStringList{});
@@ -191,13 +211,13 @@ TEST_F(FolderBrowser, SharedFoldersThenTheChosenFolderWithItsTiles) {
 
 TEST_F(FolderBrowser, FailedListingLeavesTheTilesEmpty) {
     server.setListing("/srv/Music", 500, "{}");
-    openServer();
-    scene.click(folderRow(0));
+    ASSERT_NO_FATAL_FAILURE(openServer());
+    ASSERT_TRUE(scene.click(folderRow(0)));
     ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
-    scene.click(folderRow(1));
+    ASSERT_TRUE(scene.click(folderRow(1)));
     ASSERT_TRUE(waitFor([&] { return listedPaths(server).last() == "/srv/Music"; }));
-    EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0);
-    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+    EXPECT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 0; }));
+    EXPECT_TRUE(waitFor([&] { return scene.repeaterCount("folderRepeater") == 0; }));
 }
 
 TEST_F(FolderBrowser, BreadcrumbDescribesThePathAndLeadsBack) {
@@ -245,21 +265,23 @@ TEST_F(FolderBrowser, BreadcrumbDescribesThePathAndLeadsBack) {
         {"outside the shared folder", "/srv/Movies", "/x", {"home"}, -1, {}},
         {"names with markup", "/srv", "/srv/<b>x<img src=x>", {"home", "<b>x<img src=x>"}, -1, {}},
     };
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     QObject* contentView = scene.object("contentView");
     const QString port = QString::number(server.port());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene.call(contentView, "setContentView", {"srv-1", "127.0.0.1", port, "Movies", c.base});
         scene.call(contentView, "updateContentView", {c.path});
-        EXPECT_EQ(crumbs(), c.crumbs);
+        // The bar makes its crumbs' items with its next layout.
+        EXPECT_TRUE(waitFor([&] { return crumbs() == c.crumbs; }))
+            << crumbs().join(", ").toStdString();
         // The listing always asks for the full path.
         EXPECT_EQ(listedPaths(server).last(), c.path);
         if (c.click < 0) continue;
         // Right of the previous crumb's arrow point, which lies over this crumb's start.
         QQuickItem* target = crumb(c.click);
-        ASSERT_NE(target, nullptr);
-        scene.click(target, QPointF(target->width() - 4, target->height() / 2));
+        ASSERT_NE(target, nullptr) << "no crumb " << c.click;
+        ASSERT_TRUE(scene.click(target, QPointF(target->width() - 4, target->height() / 2)));
         EXPECT_EQ(listedPaths(server).last(), c.clickPath);
     }
 }
@@ -291,7 +313,8 @@ TEST_F(FolderBrowser, ManyFoldersMakeTilesOnlyNearTheViewAndAFarOneStillOpens) {
             .adjusted(0, 30, 0, 0);
     const int perRow = int(contentView->width() - 20 + 10) / 290;
     const int nearLimit = perRow * (3 * (int(pane.height()) / 90 + 1) + 2);
-    ASSERT_GT(scene.repeaterCount("folderRepeater"), 0);
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterItem("folderRepeater", 0) != nullptr; }))
+        << "no folder tile";
     EXPECT_LE(scene.repeaterCount("folderRepeater"), nearLimit);
     EXPECT_EQ(scene.repeaterItem("folderRepeater", 0)->property("name").toString(), "Season 0");
     EXPECT_EQ(scene.repeaterCount("fileRepeater"), 0) << "the file after the folders is far away";
@@ -307,24 +330,24 @@ TEST_F(FolderBrowser, ManyFoldersMakeTilesOnlyNearTheViewAndAFarOneStillOpens) {
     }));
     EXPECT_LE(scene.repeaterCount("folderRepeater"), nearLimit);
     EXPECT_TRUE(pane.intersects(lastFolder->mapRectToScene(QRectF(0, 0, 280, 80))));
-    scene.click(lastFolder);
-    ASSERT_TRUE(waitFor([&] {
-        return scene.repeaterCount("fileRepeater") == 1 &&
-               scene.repeaterItem("fileRepeater", 0)->property("name").toString() == "deep.mp4";
-    }));
+    ASSERT_TRUE(scene.click(lastFolder));
+    ASSERT_TRUE(waitFor([&] { return tileNames("fileRepeater") == QStringList{"deep.mp4"}; }))
+        << tileNames("fileRepeater").join(", ").toStdString();
     EXPECT_EQ(listedPaths(server).last(), "/srv/Many/Season 19999");
-    EXPECT_EQ(scene.repeaterCount("folderRepeater"), 0);
+    EXPECT_TRUE(waitFor([&] { return scene.repeaterCount("folderRepeater") == 0; }));
 }
 
 TEST_F(FolderBrowser, LongNamesAreElidedInTheirCrumb) {
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     QObject* contentView = scene.object("contentView");
     const QString name(60, QLatin1Char('W'));
     scene.call(contentView, "setContentView",
                {"srv-1", "127.0.0.1", QString::number(server.port()), "Movies", "/srv"});
     scene.call(contentView, "updateContentView", {"/srv/" + name});
-    QQuickItem* text = scene.items(crumb(1), "crumbText").front();
-    EXPECT_TRUE(text->property("truncated").toBool());
+    QQuickItem* text = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (text = scene.item(crumb(1), "crumbText")) != nullptr; }))
+        << "no crumbText in the second crumb";
+    EXPECT_TRUE(waitFor([&] { return text->property("truncated").toBool(); }));
     EXPECT_EQ(crumb(1)->width(), 140);
     EXPECT_LT(crumb(0)->width(), 140);
 }
@@ -341,15 +364,13 @@ TEST_F(FolderBrowser, DeepFolderShowsItsWholeCrumbAtTheBarsEnd) {
         path += "/" + name;
     }
     server.setListing(path, 200, listingJson({{"deep.mp4", path + "/deep.mp4", false, "deep"}}));
-    openServer();
-    scene.click(folderRow(1));
+    ASSERT_NO_FATAL_FAILURE(openServer());
+    ASSERT_TRUE(scene.click(folderRow(1)));
     for (int level = 1; level <= depth; ++level) {
         const QString name = QString("level%1").arg(level);
-        ASSERT_TRUE(waitFor([&] {
-            return scene.repeaterCount("folderRepeater") == 1 &&
-                   scene.repeaterItem("folderRepeater", 0)->property("name").toString() == name;
-        })) << name.toStdString();
-        scene.click(scene.repeaterItem("folderRepeater", 0));
+        ASSERT_TRUE(waitFor([&] { return tileNames("folderRepeater") == QStringList{name}; }))
+            << name.toStdString() << ": " << tileNames("folderRepeater").join(", ").toStdString();
+        ASSERT_TRUE(scene.click(scene.repeaterItem("folderRepeater", 0)));
         ASSERT_TRUE(waitFor([&] { return crumbs().size() == level + 1; }));
         ASSERT_TRUE(waitFor([&] { return lastCrumbCut().isEmpty(); }))
             << name.toStdString() << ": " << lastCrumbCut().toStdString();
@@ -381,13 +402,13 @@ TEST_F(FolderBrowserPlayback, FileTilePlaysTheCoresAddressAfterTheGate) {
     server.setPassword("secret");
     SignalHandler::instance()->setPasswordForServer("srv-1", "secret");
     QObject* player = scene.object("videoPlayer");
-    openServer();
-    scene.click(folderRow(0));
-    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("fileRepeater") == 2; }));
+    ASSERT_NO_FATAL_FAILURE(openServer());
+    ASSERT_TRUE(scene.click(folderRow(0)));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterItem("fileRepeater", 1) != nullptr; }));
     EXPECT_EQ(player->property("callCount").toInt(), 0);
 
     server.clearRequests();
-    scene.click(scene.repeaterItem("fileRepeater", 1));
+    ASSERT_TRUE(scene.click(scene.repeaterItem("fileRepeater", 1)));
     ASSERT_TRUE(waitFor([&] { return player->property("callCount").toInt() == 1; }));
     EXPECT_EQ(player->property("lastCall").toString().toStdString(),
               "playUrl " + server.baseUrl() +

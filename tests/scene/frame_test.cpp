@@ -64,6 +64,7 @@ TEST(SceneFrame, ToastShowsAMessageAndHidesItAgain) {
 TEST(SceneFrame, SecondToastReplacesTheFirstAndRestartsItsTime) {
     Scene scene;
     QObject* toast = scene.object("toast");
+    ASSERT_NE(toast, nullptr);
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     scene.call(toast, "showToast", {QStringLiteral("first")});

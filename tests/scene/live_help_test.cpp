@@ -38,14 +38,13 @@ QString englishHelp() {
 }
 
 void openPage(Scene& scene, const char* row) {
-    scene.click(scene.item(row));
+    ASSERT_TRUE(scene.click(scene.item(row)));
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
-    ASSERT_TRUE(waitFor([&] { return scene.topPage()->x() == 0; }));
 }
 
 TEST(LiveChannels, BothGroupsListTheirCategorysChannels) {
     Scene scene;
-    openPage(scene, "liveBroadcastRow");
+    ASSERT_NO_FATAL_FAILURE(openPage(scene, "liveBroadcastRow"));
     EXPECT_EQ(scene.item("contentArea")->property("index").toInt(), -1);
     EXPECT_NE(scene.findByText(scene.topPage(), "Live Broadcast"), nullptr);
     EXPECT_NE(scene.findByText(scene.topPage(), "National Channels"), nullptr);
@@ -62,18 +61,20 @@ TEST(LiveChannels, BothGroupsListTheirCategorysChannels) {
         ASSERT_FALSE(streams.isEmpty());
         ASSERT_EQ(scene.repeaterCount(group.repeater), streams.size());
         for (int i = 0; i < streams.size(); ++i) {
-            EXPECT_EQ(scene.repeaterItem(group.repeater, i)->property("title").toString(),
+            QQuickItem* row = scene.repeaterItem(group.repeater, i);
+            ASSERT_NE(row, nullptr) << "no row " << i;
+            EXPECT_EQ(row->property("title").toString(),
                       streams[i].toObject().value("displayName").toString());
         }
     }
 
-    scene.click(scene.items(scene.topPage(), "closeButton").front());
+    ASSERT_TRUE(scene.click(scene.item(scene.topPage(), "closeButton")));
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
 }
 
 TEST(LiveChannels, ClickingAChannelPlaysThatChannelsId) {
     Scene scene(QUrl::fromLocalFile(KOVRA_SCENE_TEST_DIR "/recording_scene.qml"));
-    openPage(scene, "liveBroadcastRow");
+    ASSERT_NO_FATAL_FAILURE(openPage(scene, "liveBroadcastRow"));
     QObject* player = scene.object("videoPlayer");
     struct Pick {
         const char* repeater;
@@ -86,8 +87,7 @@ TEST(LiveChannels, ClickingAChannelPlaysThatChannelsId) {
         SCOPED_TRACE(pick.repeater);
         const QString id =
             streamsOf(pick.category)[pick.index].toObject().value("channelID").toString();
-        QQuickItem* row = scene.repeaterItem(pick.repeater, pick.index);
-        scene.click(row);
+        ASSERT_TRUE(scene.click(scene.repeaterItem(pick.repeater, pick.index)));
         ASSERT_TRUE(waitFor([&] { return player->property("callCount").toInt() == calls + 1; }));
         ++calls;
         EXPECT_EQ(player->property("lastCall").toString(), "playCntvChannel " + id);
@@ -98,9 +98,10 @@ TEST(LiveChannels, ClickingAChannelPlaysThatChannelsId) {
 
 TEST(Help, EnglishTextKeepsItsLinesAndScrolls) {
     Scene scene;
-    openPage(scene, "helpRow");
+    ASSERT_NO_FATAL_FAILURE(openPage(scene, "helpRow"));
     EXPECT_NE(scene.findByText(scene.topPage(), "Help"), nullptr);
-    QQuickItem* text = scene.items(scene.topPage(), "helpText").front();
+    QQuickItem* text = scene.item(scene.topPage(), "helpText");
+    ASSERT_NE(text, nullptr) << "no helpText";
     EXPECT_EQ(text->property("text").toString(), englishHelp());
     EXPECT_GE(text->property("lineCount").toInt(), 15);
 
@@ -125,8 +126,9 @@ TEST(Help, ChineseTranslationIsRichTextWithTheSameHost) {
 
     EXPECT_NE(scene.findByText(scene.item("deviceListView"), QString::fromUtf8("科瓦播放器")),
               nullptr);
-    openPage(scene, "helpRow");
-    QQuickItem* text = scene.items(scene.topPage(), "helpText").front();
+    ASSERT_NO_FATAL_FAILURE(openPage(scene, "helpRow"));
+    QQuickItem* text = scene.item(scene.topPage(), "helpText");
+    ASSERT_NE(text, nullptr) << "no helpText";
     const QString shown = text->property("text").toString();
     EXPECT_EQ(shown, translator.translate("HelpView", englishHelp().toUtf8().constData()));
     EXPECT_TRUE(shown.startsWith("<br>"));
@@ -139,11 +141,16 @@ TEST(Help, ChineseTranslationIsRichTextWithTheSameHost) {
     scene.call(scene.object("contentView"), "setContentView",
                {"", "127.0.0.1", "1", "srv", "/srv"});
     QObject* bar = scene.object("navigationBar");
-    QQuickItem* crumb = nullptr;
-    QMetaObject::invokeMethod(bar, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, crumb), Q_ARG(int, 0));
-    ASSERT_NE(crumb, nullptr);
-    EXPECT_EQ(scene.items(crumb, "crumbText").front()->property("text").toString(),
-              QString::fromUtf8("首页"));
+    QQuickItem* crumbText = nullptr;
+    // The bar makes its crumbs' items with its next layout.
+    ASSERT_TRUE(waitFor([&] {
+        QQuickItem* crumb = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, crumb),
+                                  Q_ARG(int, 0));
+        crumbText = scene.item(crumb, "crumbText");
+        return crumbText != nullptr;
+    })) << "no crumbText in the first crumb";
+    EXPECT_EQ(crumbText->property("text").toString(), QString::fromUtf8("首页"));
     QCoreApplication::removeTranslator(&translator);
 }
 

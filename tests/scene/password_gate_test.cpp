@@ -28,18 +28,21 @@ protected:
         Scene::reportServers("null",
                              "[" + serverJson("", "", "", "127.0.0.1", server.port()) + "]");
         window = scene.dialog("passwordDialog");
-        field = scene.items(window->contentItem(), "passwordField").front();
+        ASSERT_NE(window, nullptr) << "no passwordDialog";
+        field = scene.item(window->contentItem(), "passwordField");
+        ASSERT_NE(field, nullptr) << "no passwordField";
     }
 
     // Opens the server row: the folder page asks for the shared folders.
     void openServer() {
-        scene.click(scene.repeaterItem("manuallyAddedServerRepeater", 0));
+        ASSERT_TRUE(scene.click(scene.repeaterItem("manuallyAddedServerRepeater", 0)));
         ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
     }
 
+    // The shared folders listed on the page on top; -1 without a list.
     int folderRows() {
-        QQuickItem* list = scene.items(scene.topPage(), "folderListView").front();
-        return list->property("count").toInt();
+        QQuickItem* list = scene.item(scene.topPage(), "folderListView");
+        return list ? list->property("count").toInt() : -1;
     }
 
     void typePassword(const QString& password) {
@@ -49,7 +52,7 @@ protected:
     }
 
     void press(const char* button) {
-        scene.click(scene.items(window->contentItem(), button).front());
+        ASSERT_TRUE(scene.click(scene.item(window->contentItem(), button)));
     }
 
     TestMediaServer server;
@@ -60,7 +63,7 @@ protected:
 };
 
 TEST_F(PasswordGate, AcceptedPasswordListsAtOnceWithoutAWindow) {
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     ASSERT_TRUE(waitFor([&] { return folderRows() == 1; }));
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(requested(server, "/ping"));
@@ -68,7 +71,7 @@ TEST_F(PasswordGate, AcceptedPasswordListsAtOnceWithoutAWindow) {
 
 TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
     server.setPassword("secret");
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     EXPECT_EQ(window->title(), "Enter Password");
     EXPECT_EQ(window->width(), 400);
@@ -79,7 +82,7 @@ TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
 
     // A wrong password: stored, tried, refused, and the window asks again, empty.
     ASSERT_NO_FATAL_FAILURE(typePassword("wrong"));
-    press("passwordSaveButton");
+    ASSERT_NO_FATAL_FAILURE(press("passwordSaveButton"));
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(field->property("text").toString(), "");
     EXPECT_EQ(window->property("passwordString").toString(), "");
@@ -87,7 +90,7 @@ TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
 
     server.clearRequests();
     ASSERT_NO_FATAL_FAILURE(typePassword("secret"));
-    press("passwordSaveButton");
+    ASSERT_NO_FATAL_FAILURE(press("passwordSaveButton"));
     EXPECT_FALSE(window->isVisible());
     ASSERT_TRUE(waitFor([&] { return folderRows() == 1; }));
     const std::vector<std::string> targets = server.requestTargets();
@@ -100,10 +103,10 @@ TEST_F(PasswordGate, AskedPasswordIsStoredAndTheRequestRunsOnce) {
 
 TEST_F(PasswordGate, CancelClosesTheWindowAndRequestsNothing) {
     server.setPassword("secret");
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     ASSERT_NO_FATAL_FAILURE(typePassword("typed"));
-    press("passwordCancelButton");
+    ASSERT_NO_FATAL_FAILURE(press("passwordCancelButton"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(field->property("text").toString(), "");
     EXPECT_EQ(server.requestTargets().size(), 1u);  // the password check only
@@ -112,7 +115,7 @@ TEST_F(PasswordGate, CancelClosesTheWindowAndRequestsNothing) {
 
 TEST_F(PasswordGate, ClosingByTheTitleBarLeavesNoPasswordBehind) {
     server.setPassword("secret");
-    openServer();
+    ASSERT_NO_FATAL_FAILURE(openServer());
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }));
     ASSERT_NO_FATAL_FAILURE(typePassword("half typed"));
     window->close();  // what the title bar's close button does
@@ -139,7 +142,7 @@ TEST_F(PasswordGate, OtherAnswersOnlyWriteTheConsoleLine) {
         SCOPED_TRACE(c.name);
         c.arrange(server);
         console.clear();
-        openServer();
+        ASSERT_NO_FATAL_FAILURE(openServer());
         ASSERT_TRUE(waitFor([&] { return console.contains(c.line); }))
             << console.lines().join("\n").toStdString();
         EXPECT_FALSE(window->isVisible());
@@ -164,7 +167,7 @@ TEST_F(PasswordGate, TwoRefusedRequestsRetryOnlyTheLatest) {
         ASSERT_TRUE(window->isVisible());
     }
     ASSERT_NO_FATAL_FAILURE(typePassword("secret"));
-    press("passwordSaveButton");
+    ASSERT_NO_FATAL_FAILURE(press("passwordSaveButton"));
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(requested(server, "/localshare/v1/playlist?filePath=%2Fsecond"));
     EXPECT_FALSE(requested(server, "/localshare/v1/playlist?filePath=%2Ffirst"));

@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -116,6 +117,10 @@ Scene::Scene(const QUrl& url) : view_(std::make_unique<QQuickView>()) {
         view_->setSource(url);
     }
     ensureCoreStarted();
+    // Pointer input comes from the test only: the display is shared, and
+    // other windows mapped under its pointer would send this one crossings
+    // and moves that take the hover off the item the test points at.
+    view_->setFlag(Qt::WindowTransparentForInput);
     startup::showWindow(*view_);
     view_->setPosition(0, 0);
     if (!QTest::qWaitForWindowExposed(view_.get(), 60000))
@@ -134,6 +139,12 @@ QObject* Scene::object(const QString& name) const {
 
 QQuickItem* Scene::item(const QString& name) const {
     return qobject_cast<QQuickItem*>(object(name));
+}
+
+QQuickItem* Scene::item(QObject* parent, const QString& name) const {
+    if (!parent) return nullptr;
+    const std::vector<QQuickItem*> found = items(parent, name);
+    return found.empty() ? nullptr : found.front();
 }
 
 QQuickWindow* Scene::dialog(const QString& name) const {
@@ -177,6 +188,8 @@ QQuickItem* Scene::findByText(QQuickItem* parent, const QString& text) const {
     return findText(parent, text);
 }
 
+namespace {
+
 // Positioners and layouts place their items when the next frame is prepared:
 // a frame after the change, before pointing at an item.
 void waitForFrame(QQuickWindow* window) {
@@ -185,18 +198,68 @@ void waitForFrame(QQuickWindow* window) {
     swapped.wait(60000);
 }
 
-void Scene::click(QQuickItem* target, QPointF local) {
-    waitForFrame(target->window());
-    const QPointF point = target->mapToScene(local);
-    QTest::mouseMove(target->window(), point.toPoint());
-    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, point.toPoint());
+// A page of a stack sliding in or out, or a list being flicked, above `item`.
+bool inTransition(const QQuickItem* item) {
+    for (const QQuickItem* up = item; up; up = up->parentItem()) {
+        if (up->property("busy").toBool() || up->property("moving").toBool()) return true;
+    }
+    return false;
 }
 
-void Scene::click(QQuickItem* target) {
-    waitForFrame(target->window());
-    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-    QTest::mouseMove(target->window(), centre.toPoint());
-    QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+std::string describe(const QQuickItem* item) {
+    return QString("%1 \"%2\"")
+        .arg(item->metaObject()->className(), item->objectName())
+        .toStdString();
+}
+
+}  // namespace
+
+::testing::AssertionResult Scene::pointAt(QQuickItem* target, QPointF local, QPoint& scenePoint) {
+    if (!target) return ::testing::AssertionFailure() << "no item to point at";
+    const std::string name = describe(target);
+    QPointer<QQuickItem> item(target);
+    std::string state = "gone";
+    QPoint last(-1, -1);
+    const bool still = waitFor([&] {
+        if (!item || !item->window()) return false;
+        waitForFrame(item->window());
+        if (!item) return false;
+        const QPoint now = item->mapToScene(local).toPoint();
+        const bool moving = inTransition(item) || now != last;
+        last = now;
+        if (moving) {
+            state = "moving";
+            return false;
+        }
+        // The move runs events: a transition may start meanwhile, and an item
+        // shown on hover shows only now.
+        QTest::mouseMove(item->window(), now);
+        if (!item) return false;
+        if (inTransition(item) || item->mapToScene(local).toPoint() != now) {
+            state = "moved away from the pointer";
+            return false;
+        }
+        if (!item->isVisible()) {
+            state = "not visible";
+            return false;
+        }
+        scenePoint = now;
+        return true;
+    });
+    if (!still) return ::testing::AssertionFailure() << name << " never stood still: " << state;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Scene::click(QQuickItem* target, QPointF local) {
+    QPoint point;
+    ::testing::AssertionResult pointed = pointAt(target, local, point);
+    if (pointed) QTest::mouseClick(target->window(), Qt::LeftButton, Qt::NoModifier, point);
+    return pointed;
+}
+
+::testing::AssertionResult Scene::click(QQuickItem* target) {
+    if (!target) return ::testing::AssertionFailure() << "no item to click";
+    return click(target, QPointF(target->width() / 2, target->height() / 2));
 }
 
 void Scene::wheel(QPointF scenePoint, int notches) {
@@ -205,10 +268,10 @@ void Scene::wheel(QPointF scenePoint, int notches) {
     QCoreApplication::sendEvent(view_.get(), &event);
 }
 
-void Scene::hover(QQuickItem* target) {
-    waitForFrame(target->window());
-    moveTo(target->window(),
-           target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+::testing::AssertionResult Scene::hover(QQuickItem* target) {
+    if (!target) return ::testing::AssertionFailure() << "no item to point at";
+    QPoint point;
+    return pointAt(target, QPointF(target->width() / 2, target->height() / 2), point);
 }
 
 void Scene::moveTo(QQuickWindow* window, QPointF scenePoint) {
@@ -236,7 +299,7 @@ void pressKey(QQuickItem* input, int key, Qt::KeyboardModifiers modifiers,
 }  // namespace
 
 bool Scene::typeInto(QQuickItem* field, const QString& text) {
-    click(field);
+    if (!field || !click(field)) return false;
     if (!waitFor([&] { return field->hasFocus() && focusedInput(field)->hasFocus(); })) {
         return false;
     }

@@ -7,6 +7,8 @@
 // through the window system interface, delivered as the user's would be.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QImage>
 #include <QObject>
 #include <QPointF>
@@ -66,6 +68,9 @@ public:
     // By objectName, anywhere in the scene (also in its dialog windows).
     QObject* object(const QString& name) const;
     QQuickItem* item(const QString& name) const;
+    // The first item named `name` under `parent`; null when there is none
+    // (or no parent), for the caller to fail on.
+    QQuickItem* item(QObject* parent, const QString& name) const;
     QQuickWindow* dialog(const QString& name) const;
     // Items of `parent` (recursively) whose objectName is `name`.
     std::vector<QQuickItem*> items(QObject* parent, const QString& name) const;
@@ -79,10 +84,15 @@ public:
     // Items under `parent` whose "text" or "title" property equals `text`.
     QQuickItem* findByText(QQuickItem* parent, const QString& text) const;
 
-    // Real pointer input at the centre of `item` (which must be visible).
-    void click(QQuickItem* item);
-    void click(QQuickItem* item, QPointF local);
-    void hover(QQuickItem* item);
+    // Real pointer input at the centre of `item`, or at its point `local`.
+    // The pointer goes there only once the item shows and stands still (no
+    // page sliding in the left pane, no list moving, the same place in two
+    // frames): a press during a transition lands beside a moving target.
+    // The press goes where the item is after the move has run its events.
+    // A failure names the item, or says there was none.
+    [[nodiscard]] ::testing::AssertionResult click(QQuickItem* item);
+    [[nodiscard]] ::testing::AssertionResult click(QQuickItem* item, QPointF local);
+    [[nodiscard]] ::testing::AssertionResult hover(QQuickItem* item);
     void moveTo(QQuickWindow* window, QPointF scenePoint);
     // Turns the mouse wheel at `scenePoint` by `notches` (positive: down).
     void wheel(QPointF scenePoint, int notches);
@@ -109,6 +119,9 @@ public:
     static void reportServers(const std::string& servers, const std::string& manual);
 
 private:
+    // Moves the pointer onto `item`'s point `local` once it stands still.
+    ::testing::AssertionResult pointAt(QQuickItem* item, QPointF local, QPoint& scenePoint);
+
     std::unique_ptr<QQuickView> view_;
 };
 

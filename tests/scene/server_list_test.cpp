@@ -14,29 +14,36 @@
 namespace kovra::test {
 namespace {
 
-QStringList titles(Scene& scene, const QString& repeater) {
+// A property of each row; "?" for a row without an item.
+QStringList rowProperty(Scene& scene, const QString& repeater, const char* property) {
     QStringList out;
-    for (int i = 0; i < scene.repeaterCount(repeater); ++i)
-        out << scene.repeaterItem(repeater, i)->property("title").toString();
+    for (int i = 0; i < scene.repeaterCount(repeater); ++i) {
+        QQuickItem* row = scene.repeaterItem(repeater, i);
+        out << (row ? row->property(property).toString() : QString("?"));
+    }
     return out;
 }
 
+QStringList titles(Scene& scene, const QString& repeater) {
+    return rowProperty(scene, repeater, "title");
+}
+
 QStringList icons(Scene& scene, const QString& repeater) {
-    QStringList out;
-    for (int i = 0; i < scene.repeaterCount(repeater); ++i)
-        out << scene.repeaterItem(repeater, i)->property("imageSource").toUrl().toString();
-    return out;
+    return rowProperty(scene, repeater, "imageSource");
 }
 
 TEST(ServerList, BeforeAnyReportShowsOnlySectionsLiveAndHelp) {
     Scene scene;
     QQuickItem* page = scene.item("deviceListView");
+    ASSERT_NE(page, nullptr) << "no deviceListView";
     for (const char* text :
          {"Kovra Player", "Local Share", "Online Services", "Others", "Live Broadcast", "Help"}) {
         EXPECT_NE(scene.findByText(page, text), nullptr) << text;
     }
     EXPECT_EQ(scene.repeaterCount("deviceListRepeater"), 0);
     EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
+    for (const char* row : {"liveBroadcastRow", "helpRow"})
+        ASSERT_NE(scene.item(row), nullptr) << "no " << row;
     EXPECT_EQ(scene.item("liveBroadcastRow")->property("imageSource").toUrl(),
               QUrl("qrc:/qml/icons/Satellite Sending Signal.png"));
     EXPECT_EQ(scene.item("helpRow")->property("imageSource").toUrl(),
@@ -85,12 +92,10 @@ TEST(ServerList, EachReportReplacesBothGroups) {
         EXPECT_EQ(titles(scene, "deviceListRepeater"), c.discoveredTitles);
         EXPECT_EQ(icons(scene, "deviceListRepeater"), c.discoveredIcons);
         EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"), c.manualTitles);
-        for (int i = 0; i < c.manualTitles.size(); ++i) {
-            EXPECT_EQ(scene.repeaterItem("manuallyAddedServerRepeater", i)
-                          ->property("imageSource")
-                          .toUrl(),
-                      QUrl("qrc:/qml/icons/unknownDevice.png"));
-        }
+        QStringList unknownIcons;
+        for (int i = 0; i < c.manualTitles.size(); ++i)
+            unknownIcons << "qrc:/qml/icons/unknownDevice.png";
+        EXPECT_EQ(icons(scene, "manuallyAddedServerRepeater"), unknownIcons);
     }
 }
 
@@ -150,7 +155,7 @@ TEST(ServerList, ReportWithOneChangedNameUpdatesThatRowInPlace) {
     EXPECT_EQ(scene.repeaterCount("manuallyAddedServerRepeater"), 0);
 
     // The rows still open their own server.
-    scene.click(scene.repeaterItem("deviceListRepeater", 1));
+    ASSERT_TRUE(scene.click(scene.repeaterItem("deviceListRepeater", 1)));
     ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
     EXPECT_EQ(scene.topPage()->property("serverID").toString(), "1");
     EXPECT_EQ(scene.topPage()->property("deviceName").toString(), "Win 3");
@@ -217,9 +222,10 @@ TEST(ServerList, OpeningServersPushesTheirFolderPage) {
         "[" + serverJson("", "", "", "127.0.0.2", 2) + "]");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.repeater);
-        scene.click(scene.repeaterItem(c.repeater, 0));
+        ASSERT_TRUE(scene.click(scene.repeaterItem(c.repeater, 0)));
         ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 2; }));
         QQuickItem* page = scene.topPage();
+        ASSERT_NE(page, nullptr) << "no page on top of the stack";
         EXPECT_EQ(page->property("serverID").toString(), c.id);
         EXPECT_EQ(page->property("ipAddress").toString(), c.ip);
         EXPECT_EQ(page->property("hostPort").toString(), c.port);
@@ -228,9 +234,7 @@ TEST(ServerList, OpeningServersPushesTheirFolderPage) {
         EXPECT_EQ(scene.item("contentArea")->property("index").toInt(), 0);
         EXPECT_TRUE(scene.item("contentView")->isVisible());
 
-        QQuickItem* close = scene.items(page, "closeButton").front();
-        ASSERT_TRUE(waitFor([&] { return page->x() == 0; }));  // push transition done
-        scene.click(close);
+        ASSERT_TRUE(scene.click(scene.item(page, "closeButton")));
         ASSERT_TRUE(waitFor([&] { return scene.stackDepth() == 1; }));
         EXPECT_EQ(scene.item("contentArea")->property("index").toInt(), -1);
         EXPECT_FALSE(scene.item("contentView")->isVisible());
@@ -240,29 +244,39 @@ TEST(ServerList, OpeningServersPushesTheirFolderPage) {
 TEST(ServerList, RemoveButtonShowsOnHoverAndRemovesThatRow) {
     Scene scene;
     SignalHandler* bridge = SignalHandler::instance();
-    for (const char* address : {"10.1.0.1", "10.1.0.2", "10.1.0.3"})
+    // On this machine: a click that missed the button would open the row,
+    // which asks its server for the password.
+    for (const char* address : {"127.0.1.1", "127.0.1.2", "127.0.1.3"})
         bridge->appendManuallyAddedServer(address, 25379);
     ASSERT_EQ(titles(scene, "manuallyAddedServerRepeater"),
-              (QStringList{"10.1.0.1", "10.1.0.2", "10.1.0.3"}));
+              (QStringList{"127.0.1.1", "127.0.1.2", "127.0.1.3"}));
 
     auto removeButtonOf = [&](int row) {
-        return scene.items(scene.repeaterItem("manuallyAddedServerRepeater", row), "removeButton")
-            .front();
+        return scene.item(scene.repeaterItem("manuallyAddedServerRepeater", row), "removeButton");
     };
+    auto shown = [&](int row) {
+        QQuickItem* button = removeButtonOf(row);
+        return button && button->isVisible();
+    };
+    for (int row = 0; row < 3; ++row)
+        ASSERT_NE(removeButtonOf(row), nullptr) << "no removeButton in row " << row;
     scene.moveTo(&scene.view(), {600, 300});
-    for (int row = 0; row < 3; ++row) EXPECT_FALSE(removeButtonOf(row)->isVisible());
+    for (int row = 0; row < 3; ++row) EXPECT_FALSE(shown(row)) << row;
 
-    scene.hover(scene.repeaterItem("manuallyAddedServerRepeater", 1));
-    ASSERT_TRUE(waitFor([&] { return removeButtonOf(1)->isVisible(); }));
-    EXPECT_FALSE(removeButtonOf(0)->isVisible());
-    EXPECT_FALSE(removeButtonOf(2)->isVisible());
+    ASSERT_TRUE(scene.hover(scene.repeaterItem("manuallyAddedServerRepeater", 1)));
+    ASSERT_TRUE(waitFor([&] { return shown(1); }));
+    EXPECT_FALSE(shown(0));
+    EXPECT_FALSE(shown(2));
     // The button belongs to the row: pointing at it keeps it shown.
-    scene.hover(removeButtonOf(1));
-    EXPECT_TRUE(removeButtonOf(1)->isVisible());
+    ASSERT_TRUE(scene.hover(removeButtonOf(1)));
+    EXPECT_TRUE(shown(1));
 
-    scene.click(removeButtonOf(1));
-    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("manuallyAddedServerRepeater") == 2; }));
-    EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"), (QStringList{"10.1.0.1", "10.1.0.3"}));
+    ASSERT_TRUE(scene.click(removeButtonOf(1)));
+    ASSERT_TRUE(waitFor([&] { return scene.repeaterCount("manuallyAddedServerRepeater") == 2; }))
+        << "rows: " << titles(scene, "manuallyAddedServerRepeater").join(", ").toStdString()
+        << ", stack depth " << scene.stackDepth();
+    EXPECT_EQ(titles(scene, "manuallyAddedServerRepeater"),
+              (QStringList{"127.0.1.1", "127.0.1.3"}));
     EXPECT_EQ(scene.stackDepth(), 1);  // removing does not open the server
 }
 

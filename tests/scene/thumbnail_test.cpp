@@ -46,7 +46,13 @@ protected:
     }
 
     QQuickItem* tile(int index) { return scene.repeaterItem("fileRepeater", index); }
-    QQuickItem* part(int index, const char* name) { return scene.items(tile(index), name).front(); }
+    // A part of a tile; null while there is none.
+    QQuickItem* part(int index, const char* name) { return scene.item(tile(index), name); }
+    // The status of a tile's thumbnail (1 ready, 3 error); -1 without one.
+    int thumbnailStatus(int index) {
+        QQuickItem* thumbnail = part(index, "thumbnail");
+        return thumbnail ? thumbnail->property("status").toInt() : -1;
+    }
 
     TestMediaServer server;
     bool started = false;
@@ -55,9 +61,11 @@ protected:
 
 TEST_F(FileTiles, ThumbnailReplacesThePlaceholderOnlyWhenItLoaded) {
     server.addThumbnail("red", pngBytes(Qt::red));
-    showFiles({"red", "none"});
-    ASSERT_TRUE(waitFor([&] { return part(0, "thumbnail")->property("status").toInt() == 1; }));
-    ASSERT_TRUE(waitFor([&] { return part(1, "thumbnail")->property("status").toInt() == 3; }));
+    ASSERT_NO_FATAL_FAILURE(showFiles({"red", "none"}));
+    ASSERT_TRUE(waitFor([&] { return thumbnailStatus(0) == 1; })) << thumbnailStatus(0);
+    ASSERT_TRUE(waitFor([&] { return thumbnailStatus(1) == 3; })) << thumbnailStatus(1);
+    for (int index : {0, 1})
+        ASSERT_NE(part(index, "placeholder"), nullptr) << "no placeholder in tile " << index;
     EXPECT_FALSE(part(0, "placeholder")->isVisible());
     EXPECT_TRUE(part(1, "placeholder")->isVisible());
 
@@ -87,11 +95,11 @@ TEST_F(FileTiles, ThumbnailIsAskedForByTheEscapedFileId) {
         server.addThumbnail(c.id, pngBytes(Qt::green));
         ids.push_back(c.id);
     }
-    showFiles(ids);
+    ASSERT_NO_FATAL_FAILURE(showFiles(ids));
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].id);
-        ASSERT_TRUE(
-            waitFor([&] { return part(int(i), "thumbnail")->property("status").toInt() == 1; }));
+        ASSERT_TRUE(waitFor([&] { return thumbnailStatus(int(i)) == 1; }))
+            << thumbnailStatus(int(i));
         const std::vector<std::string> targets = server.requestTargets();
         EXPECT_NE(std::find(targets.begin(), targets.end(), cases[i].target), targets.end());
     }
@@ -119,7 +127,9 @@ TEST_F(FileTiles, AddressThatCouldChangeHostOrPathGetsNoRequest) {
         {QString("127.0.0.1") + QChar(0x7f), "abc", ""},
         {"127.0.0.1", QString("a") + QChar(0xd800), ""},  // no UTF-8 form
     };
-    showFiles({"x"});
+    ASSERT_NO_FATAL_FAILURE(showFiles({"x"}));
+    ASSERT_NE(part(0, "thumbnail"), nullptr) << "no thumbnail in the tile";
+    ASSERT_NE(part(0, "placeholder"), nullptr) << "no placeholder in the tile";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString() + " " + c.fileId.toStdString());
         EXPECT_EQ(scene.call(tile(0), "thumbnailAddress", {c.address, 8080, c.fileId}).toString(),
@@ -193,7 +203,9 @@ protected:
         std::vector<int> shown;
         const QRectF area = pane();
         for (int i = nearFirst(); i < nearEnd(); ++i) {
-            const QRectF box = tile(i)->mapRectToScene(QRectF(0, 0, 190, 118));
+            QQuickItem* item = tile(i);
+            if (!item) continue;  // its tile is still being made
+            const QRectF box = item->mapRectToScene(QRectF(0, 0, 190, 118));
             if (box.intersects(area))
                 shown.push_back(i);
             else if (box.top() > area.bottom())
@@ -204,8 +216,10 @@ protected:
     // Of those, the tiles whose thumbnail's centre is in the pane.
     std::vector<int> centresOnScreen() const {
         std::vector<int> shown;
-        for (int i : tilesOnScreen())
-            if (pane().contains(tile(i)->mapToScene(QPointF(95, 59)))) shown.push_back(i);
+        for (int i : tilesOnScreen()) {
+            QQuickItem* item = tile(i);
+            if (item && pane().contains(item->mapToScene(QPointF(95, 59)))) shown.push_back(i);
+        }
         return shown;
     }
     // No tile near the view is still loading its thumbnail.
@@ -234,7 +248,9 @@ protected:
     }
     // The thumbnail of `index` as drawn: its centre has the file's own colour.
     bool drawsItsThumbnail(const QImage& frame, int index) const {
-        const QPoint centre = tile(index)->mapToScene(QPointF(95, 59)).toPoint();
+        QQuickItem* item = tile(index);
+        if (!item) return false;
+        const QPoint centre = item->mapToScene(QPointF(95, 59)).toPoint();
         const QColor seen = frame.pixelColor(centre);
         const QColor expected(QRgb(generatedThumbnailColour("file-" + std::to_string(index))));
         return std::abs(seen.red() - expected.red()) + std::abs(seen.green() - expected.green()) +
@@ -260,7 +276,7 @@ protected:
 };
 
 TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
-    openBig();
+    ASSERT_NO_FATAL_FAILURE(openBig());
     const std::vector<int> onScreen = tilesOnScreen();
     ASSERT_GE(onScreen.size(), 8u);
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
@@ -274,6 +290,7 @@ TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
     // Decoded at the size shown, not at the server's 320x180.
     const qreal ratio = scene.view().devicePixelRatio();
     QQuickItem* thumbnail = part(onScreen.front(), "thumbnail");
+    ASSERT_NE(thumbnail, nullptr) << "no thumbnail in tile " << onScreen.front();
     EXPECT_EQ(thumbnail->property("sourceSize").toSize(), (QSizeF(190, 118) * ratio).toSize());
     EXPECT_LE(thumbnail->property("implicitHeight").toReal(), 118 * ratio);
 
@@ -292,7 +309,7 @@ TEST_F(BigFolder, AsksOnlyForTilesNearTheViewAndShowsThoseOnScreen) {
 }
 
 TEST_F(BigFolder, ScrollingToTheEndAsksForTheTilesThereAndNotThosePassedOver) {
-    openBig();
+    ASSERT_NO_FATAL_FAILURE(openBig());
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
     ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
     server.clearRequests();
@@ -315,17 +332,20 @@ TEST_F(BigFolder, ScrollingToTheEndAsksForTheTilesThereAndNotThosePassedOver) {
 }
 
 TEST_F(BigFolder, ReopeningOrScrollingBackAsksForNothingAgain) {
-    openBig();
+    ASSERT_NO_FATAL_FAILURE(openBig());
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(tilesOnScreen()); }));
     ASSERT_TRUE(waitFor([&] { return nearThumbnailsSettled(); }));
     const size_t fetched = server.thumbnailRequestCount();
 
     open("/other");
     ASSERT_TRUE(waitFor([&] { return fileCount() == 0 && tileItems() == 0; }));
-    openBig();
+    ASSERT_NO_FATAL_FAILURE(openBig());
     const std::vector<int> onScreen = tilesOnScreen();
     ASSERT_TRUE(waitFor([&] { return thumbnailsReady(onScreen); }));
-    ASSERT_TRUE(waitFor([&] { return drawsItsThumbnail(scene.grab(), centresOnScreen().back()); }));
+    ASSERT_TRUE(waitFor([&] {
+        const std::vector<int> centres = centresOnScreen();
+        return !centres.empty() && drawsItsThumbnail(scene.grab(), centres.back());
+    }));
 
     wheel(100000);
     ASSERT_TRUE(waitFor([&] { return part(0, "thumbnail") == nullptr; }));
@@ -389,7 +409,7 @@ TEST_F(BigFolder, LeavingTheFolderOrTheServerEndsPendingThumbnails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         scene.item("contentArea")->setProperty("index", 0);
-        openBig();
+        ASSERT_NO_FATAL_FAILURE(openBig());
         ASSERT_TRUE(waitFor([&] { return server.runningRequests() >= 4; }));
         // A thumbnail that does not come keeps its placeholder.
         QQuickItem* placeholder = part(0, "placeholder");
