@@ -22,26 +22,49 @@ using kovra::test::waitFor;
 
 namespace {
 
-QString xdotool(const QStringList& arguments) {
+// Between two looks at the windows: each look runs xdotool. (QTRY would wait
+// twice as long again on a failure.)
+constexpr std::chrono::milliseconds kWindowPoll{100};
+
+// Runs xdotool: its standard output, and false when it ended at an X error
+// (it then writes nothing more).
+bool xdotool(const QStringList& arguments, QString& output) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kTimeoutMs)) return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    const bool finished = process.waitForFinished(kTimeoutMs);
+    output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return finished && !process.readAllStandardError().contains("X Error");
 }
 
 // The visible windows of `pid`: (title, id) sorted by title. The titles are
 // read as UTF-8 (_NET_WM_NAME): "search --name" reads the Latin-1 WM_NAME,
 // where a Chinese title does not match. An untitled window shows the
-// application's name.
+// application's name. A search walking the windows meets an X error whenever
+// a window of another client goes meanwhile, as happens all the time on the
+// shared display, and finds nothing: it is asked again.
 using WindowList = QList<QPair<QString, QString>>;
 WindowList visibleWindowsOf(qint64 pid) {
+    QString found;
+    waitFor(
+        [&] {
+            return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, found);
+        },
+        patience, kWindowPoll);
     WindowList windows;
-    const QStringList ids =
-        xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n');
-    for (const QString& id : ids)
-        if (!id.isEmpty()) windows << qMakePair(xdotool({"getwindowname", id}), id);
+    for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
+        QString title;
+        xdotool({"getwindowname", id}, title);
+        windows << qMakePair(title, id);
+    }
     std::sort(windows.begin(), windows.end());
     return windows;
+}
+
+int colourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+    return colours.size();
 }
 
 QStringList titles(const WindowList& windows) {
@@ -49,10 +72,6 @@ QStringList titles(const WindowList& windows) {
     for (const auto& window : windows) result << window.first;
     return result;
 }
-
-// Between two looks at the windows: each look runs xdotool. (QTRY would wait
-// twice as long again on a failure.)
-constexpr std::chrono::milliseconds kWindowPoll{100};
 
 class Program {
 public:
@@ -123,19 +142,22 @@ private slots:
             qPrintable(titles(windows).join(" | ")));
         QCOMPARE(titles(windows), (QStringList{QStringLiteral("Kovra Media Player"), title}));
 
-        // The dialog as drawn on the screen.
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(WId(windows.at(1).second.toULongLong()))
-                                .toImage();
+        // The dialog as drawn on the screen, once it is drawn: it is mapped
+        // before the program has painted it.
+        const WId dialog = WId(windows.at(1).second.toULongLong());
+        QImage shot;
+        QVERIFY2(waitFor(
+                     [&] {
+                         shot = QGuiApplication::primaryScreen()->grabWindow(dialog).toImage();
+                         return colourCount(shot) > 16;
+                     },
+                     patience, kWindowPoll),
+                 "the dialog looks empty");
         QCOMPARE(shot.size(), QSize(400, 108));
         const QString path = QStringLiteral("%1/update_dialog_%2.png")
                                  .arg(QCoreApplication::applicationDirPath(),
                                       QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(shot.save(path));
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
-        QVERIFY2(colours.size() > 16, "the dialog looks empty");
         QVERIFY2(program.running(), program.howItEnded().constData());
     }
 
