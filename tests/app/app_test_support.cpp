@@ -128,8 +128,8 @@ IsolatedDisplay::~IsolatedDisplay() {
     }
 }
 
-QString IsolatedDisplay::run(const QString& tool, const QStringList& arguments,
-                             int* exitCode) const {
+QString IsolatedDisplay::run(const QString& tool, const QStringList& arguments, int* exitCode,
+                             bool* xError) const {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
@@ -137,13 +137,21 @@ QString IsolatedDisplay::run(const QString& tool, const QStringList& arguments,
     p.start(tool, arguments);
     p.waitForFinished(static_cast<int>(patience.count()));
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (xError) *xError = p.readAllStandardError().contains("X Error");
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString IsolatedDisplay::visibleWindowOf(qint64 pid) const {
-    const QStringList ids =
-        run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)})
-            .split('\n', Qt::SkipEmptyParts);
+    // A search walking the windows ends at an X error, finding nothing,
+    // whenever a window goes meanwhile: it is asked again.
+    QString found;
+    waitFor([&] {
+        bool xError = false;
+        found = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, nullptr,
+                    &xError);
+        return !xError;
+    });
+    const QStringList ids = found.split('\n', Qt::SkipEmptyParts);
     return ids.isEmpty() ? QString() : ids.last();
 }
 

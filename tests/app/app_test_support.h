@@ -66,7 +66,9 @@ public:
     QString name() const { return display; }  // ":<n>"
 
     // Runs xdotool (or another X tool) on this display; its standard output.
-    QString run(const QString& tool, const QStringList& arguments, int* exitCode = nullptr) const;
+    // `xError`: whether it reported an X error (the tool then ends).
+    QString run(const QString& tool, const QStringList& arguments, int* exitCode = nullptr,
+                bool* xError = nullptr) const;
     // The program's visible top-level windows (xdotool ids), "" when none yet.
     QString visibleWindowOf(qint64 pid) const;
     // Width and height of a window, or -1 each.

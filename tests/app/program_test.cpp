@@ -188,7 +188,8 @@ TEST_P(SecondStartTest, EndsWithZeroAndBringsTheWindowBackInItsState) {
     EXPECT_EQ(second->waitForExit(), 0) << second->standardError().toStdString();
     EXPECT_TRUE(
         waitFor([&] { return display.run("xdotool", {"getactivewindow"}).trimmed() == window; }));
-    EXPECT_EQ(display.visibleWindowOf(program->pid()), window);
+    EXPECT_TRUE(waitFor([&] { return display.visibleWindowOf(program->pid()) == window; }))
+        << display.visibleWindowOf(program->pid()).toStdString();
     // The window manager has taken every request made before the activation.
     QStringList after = display.windowStates(window);
     after.removeAll("_NET_WM_STATE_FOCUSED");
