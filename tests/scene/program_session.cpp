@@ -178,18 +178,32 @@ bool ProgramSession::start() {
     if (!process_.waitForStarted(60000)) return false;
 
     const QString pid = QString::number(process_.processId());
-    if (!waitFor([&] {
-            window_ = run("xdotool", {"search", "--onlyvisible", "--pid", pid}).section('\n', 0, 0);
-            return !window_.isEmpty();
-        }))
-        return false;
-    // The client area's place on the screen.
-    return waitFor([&] {
-        const QPoint origin = windowOrigin(window_);
-        x_ = origin.x();
-        y_ = origin.y();
-        return run("xwininfo", {"-id", window_}).contains("Width: 1100");
-    });
+    // The main window: the program's shown window at its first width, and
+    // the client area's place on the screen. A start is the program's
+    // longest stretch of work, and a loaded machine has made it take more
+    // than a minute.
+    QStringList windows;
+    QString info;
+    if (waitFor(
+            [&] {
+                windows = run("xdotool", {"search", "--onlyvisible", "--pid", pid})
+                              .split('\n', Qt::SkipEmptyParts);
+                for (const QString& window : windows) {
+                    info = run("xwininfo", {"-id", window});
+                    if (!info.contains("Width: 1100")) continue;
+                    window_ = window;
+                    const QPoint origin = windowOrigin(window_);
+                    x_ = origin.x();
+                    y_ = origin.y();
+                    return true;
+                }
+                return false;
+            },
+            2 * patience))
+        return true;
+    startSeen_ = QStringLiteral("no main window among the shown windows [%1]\n%2\n")
+                     .arg(windows.join(' '), info);
+    return false;
 }
 
 void ProgramSession::stop() {
@@ -220,7 +234,7 @@ QImage ProgramSession::grab() {
 }
 
 QString ProgramSession::output() const {
-    return QString::fromUtf8(const_cast<QProcess&>(process_).readAll());
+    return startSeen_ + QString::fromUtf8(const_cast<QProcess&>(process_).readAll());
 }
 
 }  // namespace kovra::test

@@ -88,7 +88,7 @@ public:
     void type(const QString& text);
     QImage grab();
     QString windowId() const { return window_; }
-    QString output() const;
+    QString output() const;  // and what a failed start saw
     bool running() const { return process_.state() == QProcess::Running; }
     qint64 pid() const { return process_.processId(); }
 
@@ -97,6 +97,7 @@ private:
     int discoveryPort_;
     QProcess process_;
     QString window_;
+    QString startSeen_;
     int x_ = 0;
     int y_ = 0;
 };
