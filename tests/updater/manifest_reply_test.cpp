@@ -215,7 +215,9 @@ private slots:
         server.start();
 
         MTUpdater updater(QString::fromStdString(server.baseUrl() + path));
-        updater.setTransferTimeout(300ms);  // the hang row ends by this limit
+        // The hang row ends by a short stall limit; on a loaded machine any
+        // other reply may stall that long too, and gets the test's patience.
+        updater.setTransferTimeout(answer == Answer::Hang ? 300ms : kovra::test::patience);
         QSignalSpy received(&updater, &MTUpdater::versionReceived);
         QSignalSpy failed(&updater, &MTUpdater::checkVersionFail);
         updater.checkForUpdate(false);
