@@ -59,7 +59,9 @@ TEST(LiveChannels, BothGroupsListTheirCategorysChannels) {
         SCOPED_TRACE(group.repeater);
         const QJsonArray streams = streamsOf(group.category);
         ASSERT_FALSE(streams.isEmpty());
-        ASSERT_EQ(scene.repeaterCount(group.repeater), streams.size());
+        // The page fills its lists once it has slid in.
+        ASSERT_TRUE(waitFor([&] { return scene.repeaterCount(group.repeater) == streams.size(); }))
+            << scene.repeaterCount(group.repeater) << " rows of " << streams.size();
         for (int i = 0; i < streams.size(); ++i) {
             QQuickItem* row = scene.repeaterItem(group.repeater, i);
             ASSERT_NE(row, nullptr) << "no row " << i;
@@ -87,7 +89,13 @@ TEST(LiveChannels, ClickingAChannelPlaysThatChannelsId) {
         SCOPED_TRACE(pick.repeater);
         const QString id =
             streamsOf(pick.category)[pick.index].toObject().value("channelID").toString();
-        ASSERT_TRUE(scene.click(scene.repeaterItem(pick.repeater, pick.index)));
+        // The page fills its lists once it has slid in.
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(waitFor([&] {
+            return (row = scene.repeaterItem(pick.repeater, pick.index)) != nullptr;
+        })) << "no row "
+            << pick.index;
+        ASSERT_TRUE(scene.click(row));
         ASSERT_TRUE(waitFor([&] { return player->property("callCount").toInt() == calls + 1; }));
         ++calls;
         EXPECT_EQ(player->property("lastCall").toString(), "playCntvChannel " + id);

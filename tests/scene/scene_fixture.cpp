@@ -219,7 +219,8 @@ std::string describe(const QQuickItem* item) {
     const std::string name = describe(target);
     QPointer<QQuickItem> item(target);
     std::string state = "gone";
-    QPoint last(-1, -1);
+    // Where it was before the frame, and where the frame put it.
+    QPoint last = target->mapToScene(local).toPoint();
     const bool still = waitFor([&] {
         if (!item || !item->window()) return false;
         waitForFrame(item->window());
