@@ -12,9 +12,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "announcement_flood.h"
 #include "free_udp_port.h"
@@ -31,8 +31,10 @@ const QRect kAddButton(160, 0, 40, 40);
 // The server rows below the header and the "Local Share" title, as far as
 // the window shows them.
 const QRect kTopRows(0, 40 + 22 + 1, 200, 600 - 63);
-// The top row alone: server 0, which the first announcements put there.
-const QRect kTopRow(0, 40 + 22 + 1, 200, 48);
+// The top row alone: server 0, which the first announcements put there. Not
+// the list's scroll bar at the right: its handle shrinks while rows come in.
+const QRect kTopRow(0, 40 + 22 + 1, 180, 48);
+
 class Storm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,11 +77,12 @@ protected:
         return grab(kTopRows);
     }
 
-    // Until the top rows look like `rows`, announces every resting name,
-    // server 0's last, again every two seconds, as a media server announces
-    // itself again: while the receiver's buffer is still full of a flood's
-    // datagrams, the system drops the newest.
-    bool comeBackTo(const AnnouncementFlood& flood, const QImage& rows) {
+    // Until `area` looks like `rows`, announces every resting name, server
+    // 0's last, again every two seconds, as a media server announces itself
+    // again: while the receiver's buffer is still full of a flood's datagrams,
+    // the system drops the newest. Each picture looked at goes to `seen` too.
+    bool comeBackTo(const AnnouncementFlood& flood, const QRect& area, const QImage& rows,
+                    const std::function<void(const QImage&)>& seen = {}) {
         QElapsedTimer sinceRound;
         return waitFor(
             [&] {
@@ -87,7 +90,9 @@ protected:
                     flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
                     sinceRound.start();
                 }
-                return looksAlike(grab(kTopRows), rows);
+                const QImage picture = program->grab();
+                if (seen) seen(picture);
+                return looksAlike(picture.copy(area), rows);
             },
             patience, 100ms);
     }
@@ -125,7 +130,7 @@ TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
         // row) last of all: the rows come back to the resting picture.
         flood.announceRestingNames(AnnouncementFlood::Order::LastToFirst);
         expectHoverRepaints("after the flood");
-        EXPECT_TRUE(comeBackTo(flood, resting))
+        EXPECT_TRUE(comeBackTo(flood, kTopRows, resting))
             << "the rows did not come back to the names announced last";
         keep(program->grab(), QString("storm-%1-after").arg(c.perSecond));
         ASSERT_TRUE(program->running());
@@ -135,9 +140,15 @@ TEST_F(Storm, WindowAnswersDuringAndAfterEachFloodAndEndsOnTheLastNames) {
 TEST_F(Storm, ServerAddedByHandDuringAFloodShowsAndStays) {
     // Few IDs, so that the added row shows below the discovered ones.
     constexpr int servers = 4;
+    const QRect discoveredRows(0, 40 + 22 + 1, 200, servers * 49 - 1);
     AnnouncementFlood flood(uint16_t(discoveryPort), servers);
-    flood.start(0, 20s);
+    // Each row takes its server's name with the server's first announcement:
+    // the picture to come back to after the flood.
+    flood.announceRestingNames(AnnouncementFlood::Order::FirstToLast);
     ASSERT_TRUE(waitFor([&] { return serverRows(program->grab()) == servers; }, patience, 50ms));
+    const QImage resting = grab(discoveredRows);
+    flood.start(0, 20s);
+    ASSERT_TRUE(waitFor([&] { return flood.sent() > 50; }, patience, 10ms));
 
     program->click(kAddButton.center().x(), kAddButton.center().y());
     QString dialog;
@@ -167,10 +178,13 @@ TEST_F(Storm, ServerAddedByHandDuringAFloodShowsAndStays) {
         ASSERT_EQ(serverRows(program->grab()), servers + 1) << "picture " << pictures;
         ++pictures;
     }
-    for (int i = 0; i < 10; ++i) {
-        ASSERT_EQ(serverRows(program->grab()), servers + 1) << "after the flood";
-        std::this_thread::sleep_for(200ms);
-    }
+    // After it, until the discovered rows have taken their resting names
+    // again behind whatever the flood left queued.
+    int wrong = 0;
+    EXPECT_TRUE(comeBackTo(flood, discoveredRows, resting, [&](const QImage& picture) {
+        if (serverRows(picture) != servers + 1 && wrong++ == 0) keep(picture, "storm-added-gone");
+    })) << "the discovered rows did not come back to their names";
+    EXPECT_EQ(wrong, 0) << "pictures after the flood without the added row";
     EXPECT_TRUE(program->running());
 }
 
