@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QtTest/QTest>
+#include <chrono>
 
 #include "qt_wait.h"
 
@@ -29,6 +30,22 @@ void useOutputsWithoutDevices();
 // players made and destroyed one after another still make and release the
 // shared instance, without loading the plugins again each time.
 void keepLibvlcPluginsLoaded();
+
+// libVLC's input thread confirms some values (delays, the selected tracks) a
+// moment after they are given, and may confirm an older one in between; one
+// has been seen to stay. Gives the value, and again while `held` is false,
+// until `held` is true.
+template <typename Give, typename Held>
+bool giveUntilHeld(Give give, Held held) {
+    give();
+    return waitFor(
+        [&] {
+            if (held()) return true;
+            give();
+            return false;
+        },
+        patience, std::chrono::milliseconds(200));
+}
 
 // The location (file:// URL) of a generated test clip.
 QString mediaUrl(const QString& name);

@@ -2,6 +2,7 @@
 // inside a handler, tracks named and selected by position in libVLC's own
 // list, delays in milliseconds.
 #include <QtTest>
+#include <functional>
 
 #include "player_object_fixture.h"
 
@@ -105,41 +106,58 @@ private slots:
         QVERIFY(names[1] != names[2]);
 
         QTRY_COMPARE_WITH_TIMEOUT(p.audio.track(), 1, kTimeoutMs);
-        p.audio.setTrack(2);
-        QTRY_COMPARE_WITH_TIMEOUT(p.audio.track(), 2, kTimeoutMs);
         libvlc_track_description_t* list = libvlc_audio_get_track_description(mp);
         QVERIFY(list && list->p_next && list->p_next->p_next);
+        const int firstTrackId = list->p_next->i_id;
         const int secondTrackId = list->p_next->p_next->i_id;
         libvlc_track_description_list_release(list);
-        QCOMPARE(libvlc_audio_get_track(mp), secondTrackId);
+        // Each write waits for its own selection: libVLC confirms selections
+        // late, and may confirm the one before in between.
+        auto selects = [&](int position, int id) {
+            return giveUntilHeld([&] { p.audio.setTrack(position); },
+                                 [&] {
+                                     return p.audio.track() == (id < 0 ? -1 : position) &&
+                                            libvlc_audio_get_track(mp) == id;
+                                 });
+        };
+        QVERIFY(selects(2, secondTrackId));
 
         // Negative positions are ignored.
         QVERIFY(p.audio.setProperty("track", -1));
         QCOMPARE(p.audio.track(), 2);
-        p.audio.setTrack(1);
-        QTRY_COMPARE_WITH_TIMEOUT(p.audio.track(), 1, kTimeoutMs);
+        QVERIFY(selects(1, firstTrackId));
         // Position 0 is "Disable": libVLC then reports no track.
-        p.audio.setTrack(0);
-        QTRY_COMPARE_WITH_TIMEOUT(libvlc_audio_get_track(mp), -1, kTimeoutMs);
-        QCOMPARE(p.audio.track(), -1);
+        QVERIFY(selects(0, -1));
     }
 
     void delayIsMillisecondsHereAndMicrosecondsInLibvlc() {
         TestPlayerObject p;
         QVERIFY(startClip(p, "clip_long.mp4"));
         libvlc_media_player_t* mp = p.mediaPlayer();
-        p.audio.setDelay(250);
-        QCOMPARE(libvlc_audio_get_delay(mp), int64_t(250000));
-        QCOMPARE(p.audio.delay(), 250);
-        // Beyond 32 bits once in microseconds.
-        p.audio.setDelay(-3000000);
-        QCOMPARE(libvlc_audio_get_delay(mp), int64_t(-3000000000));
-        QCOMPARE(p.audio.delay(), -3000000);
-        // Truncated toward zero.
-        QCOMPARE(libvlc_audio_set_delay(mp, -1999), 0);
-        QCOMPARE(p.audio.delay(), -1);
-        QCOMPARE(libvlc_audio_set_delay(mp, 1999), 0);
-        QCOMPARE(p.audio.delay(), 1);
+        // Each row waits for its own value: libVLC confirms delays late.
+        struct Row {
+            std::function<void()> give;
+            int64_t microseconds;
+            int milliseconds;
+        };
+        const Row rows[] = {
+            {[&] { p.audio.setDelay(250); }, 250000, 250},
+            // Beyond 32 bits once in microseconds.
+            {[&] { p.audio.setDelay(-3000000); }, -3000000000, -3000000},
+            // Truncated toward zero.
+            {[&] { libvlc_audio_set_delay(mp, -1999); }, -1999, -1},
+            {[&] { libvlc_audio_set_delay(mp, 1999); }, 1999, 1},
+        };
+        for (const Row& row : rows) {
+            const bool held = giveUntilHeld(row.give, [&] {
+                return libvlc_audio_get_delay(mp) == row.microseconds &&
+                       p.audio.delay() == row.milliseconds;
+            });
+            QVERIFY2(held, qPrintable(QString("libVLC %1 us, object %2 ms, expected %3 ms")
+                                          .arg(libvlc_audio_get_delay(mp))
+                                          .arg(p.audio.delay())
+                                          .arg(row.milliseconds)));
+        }
     }
 
     void channelModesReachLibvlc_data() {

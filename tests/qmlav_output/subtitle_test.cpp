@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "QmlAvSubtitle.h"
+#include "playback_test_support.h"
 #include "qmlav_test_support.h"
 
 namespace kovra::test {
@@ -70,22 +71,27 @@ TEST_F(SubtitleTest, ReadsLibvlcsTrackListWithItsDisableEntry) {
     EXPECT_EQ(subtitle.description(2), QString());
     EXPECT_EQ(subtitle.description(UINT_MAX), QString());
 
-    subtitle.setTrack(1);
-    EXPECT_EQ(subtitle.track(), 1);
+    // Each write waits for its own value: libVLC confirms selections and
+    // delays late, and may confirm the one before in between.
+    auto selects = [&](int position, int expected) {
+        return giveUntilHeld([&] { subtitle.setTrack(position); },
+                             [&] { return subtitle.track() == expected; });
+    };
+    EXPECT_TRUE(selects(1, 1));
     subtitle.setTrack(-1);  // ignored
     EXPECT_EQ(subtitle.track(), 1);
     // Position 0 is "Disable": libVLC then reports no subtitle, which no
     // position stands for.
-    subtitle.setTrack(0);
-    EXPECT_EQ(subtitle.track(), -1);
+    EXPECT_TRUE(selects(0, -1));
 
     // Through the properties that QML uses: milliseconds both ways.
     for (int delay : {1500, -250, 0, 7}) {
-        EXPECT_TRUE(subtitle.setProperty("delay", delay));
-        EXPECT_EQ(subtitle.property("delay").toInt(), delay);
+        EXPECT_TRUE(giveUntilHeld([&] { EXPECT_TRUE(subtitle.setProperty("delay", delay)); },
+                                  [&] { return subtitle.property("delay").toInt() == delay; }))
+            << delay << " reads " << subtitle.property("delay").toInt();
     }
-    EXPECT_TRUE(subtitle.setProperty("track", 1));
-    EXPECT_EQ(subtitle.property("track").toInt(), 1);
+    EXPECT_TRUE(giveUntilHeld([&] { EXPECT_TRUE(subtitle.setProperty("track", 1)); },
+                              [&] { return subtitle.property("track").toInt() == 1; }));
     EXPECT_EQ(subtitle.property("count").toUInt(), 2u);
 }
 
