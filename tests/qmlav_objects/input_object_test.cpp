@@ -24,11 +24,15 @@ private:
     }
 
     // libVLC's mp4 reader logs these lines for every seek it carries out: the
-    // target, then how it seeks.
+    // target, then how it seeks. The seek is logged whole once both show.
     static bool seekedTo(const LibvlcLogCapture& log, qint64 milliseconds) {
         const QString target = QString("elst (0) gives %1ms (movie)").arg(milliseconds);
+        bool targetSeen = false;
         for (const QString& line : log.lines()) {
-            if (line.startsWith(target)) return true;
+            if (line.startsWith(target))
+                targetSeen = true;
+            else if (targetSeen && line.startsWith("seeking with"))
+                return true;
         }
         return false;
     }
