@@ -2,8 +2,10 @@
 // while a clip plays, time writes truncated toward zero, writes that cannot
 // be converted kept away from libVLC, and deinterlacing switched on and off.
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "QmlAvNumbers.h"
 #include "player_object_fixture.h"
@@ -36,6 +38,33 @@ private:
         }
         return false;
     }
+
+    // The chapters libVLC's input reports switching to, in order.
+    class ChapterChanges {
+    public:
+        explicit ChapterChanges(libvlc_media_player_t* mp)
+            : m_events(libvlc_media_player_event_manager(mp)) {
+            libvlc_event_attach(m_events, libvlc_MediaPlayerChapterChanged, &onChange, this);
+        }
+        ~ChapterChanges() {
+            libvlc_event_detach(m_events, libvlc_MediaPlayerChapterChanged, &onChange, this);
+        }
+        QList<int> reported() const {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return m_reported;
+        }
+
+    private:
+        static void onChange(const libvlc_event_t* event, void* self) {
+            auto* changes = static_cast<ChapterChanges*>(self);
+            std::lock_guard<std::mutex> lock(changes->m_mutex);
+            changes->m_reported.append(event->u.media_player_chapter_changed.new_chapter);
+        }
+
+        libvlc_event_manager_t* m_events;
+        mutable std::mutex m_mutex;
+        QList<int> m_reported;  // guarded by m_mutex
+    };
 
 private slots:
     void initTestCase() {
@@ -98,36 +127,61 @@ private slots:
         QCOMPARE(p.input.titleCount(), 1u);
         QCOMPARE(p.input.title(), 0);
         QCOMPARE(p.input.chapter(), 0);
+        const ChapterChanges changes(p.mediaPlayer());
 
         // A chapter written is where playing goes on: from its start. Going
         // back is what shows it: playing alone only moves forward (and never
         // reaches the next 100 s chapter while a test waits).
         const double chapterLength = 100000;
-        auto inChapter = [&p, chapterLength](int chapter) {
+        auto playingIn = [&p, chapterLength](int chapter) {
             return p.input.time() >= chapter * chapterLength &&
-                   p.input.time() < (chapter + 1) * chapterLength && p.input.chapter() == chapter;
+                   p.input.time() < (chapter + 1) * chapterLength;
         };
-        auto where = [&p] {
-            return QString("time %1, chapter %2").arg(p.input.time()).arg(p.input.chapter());
+        auto where = [&p, &changes] {
+            QStringList reported;
+            for (int chapter : changes.reported()) reported << QString::number(chapter);
+            return QString("time %1, chapter %2, reported %3")
+                .arg(p.input.time())
+                .arg(p.input.chapter())
+                .arg(reported.join(' '));
         };
         // Reached once playing goes on in the chapter for a second: while a
         // seek is carried out on a busy machine, the position read can show
         // the new chapter for a moment and then the old one again, and the
         // next and previous chapters count from where playing really is.
-        auto playsIn = [&](int chapter) {
-            if (!QTest::qWaitFor([&] { return inChapter(chapter); }, kTimeoutMs)) return false;
+        auto playsIn = [&](int chapter, auto&& shown) {
+            auto in = [&] { return playingIn(chapter) && shown(); };
+            if (!QTest::qWaitFor(in, kTimeoutMs)) return false;
             const double reached = p.input.time();
-            return QTest::qWaitFor(
-                [&] { return inChapter(chapter) && p.input.time() >= reached + 1000; }, kTimeoutMs);
+            return QTest::qWaitFor([&] { return in() && p.input.time() >= reached + 1000; },
+                                   kTimeoutMs);
+        };
+        // A chapter written is read back as it is.
+        auto written = [&](int chapter) {
+            return playsIn(chapter, [&] { return p.input.chapter() == chapter; });
+        };
+        // The next and previous chapters are checked by what libVLC's input
+        // reports switching to, not by the chapter read back: libVLC hands
+        // the switch to its input thread and then moves the chapter by one
+        // from the caller's thread. Under load the input thread has already
+        // switched and set the chapter, so it is moved once more and reads
+        // one too far until playing reaches the next chapter.
+        auto steps = [&](void (QmlAvInput::*step)(), int chapter) {
+            const int before = changes.reported().size();
+            (p.input.*step)();
+            return playsIn(chapter, [&] {
+                const QList<int> since = changes.reported().mid(before);
+                return !since.isEmpty() &&
+                       std::all_of(since.begin(), since.end(),
+                                   [chapter](int reported) { return reported == chapter; });
+            });
         };
         QVERIFY(p.input.setProperty("chapter", 2));
-        QVERIFY2(playsIn(2), qPrintable(where()));
+        QVERIFY2(written(2), qPrintable(where()));
         QVERIFY(p.input.setProperty("chapter", 0));
-        QVERIFY2(playsIn(0), qPrintable(where()));
-        p.input.nextChapter();
-        QVERIFY2(playsIn(1), qPrintable(where()));
-        p.input.prevChapter();
-        QVERIFY2(playsIn(0), qPrintable(where()));
+        QVERIFY2(written(0), qPrintable(where()));
+        QVERIFY2(steps(&QmlAvInput::nextChapter, 1), qPrintable(where()));
+        QVERIFY2(steps(&QmlAvInput::prevChapter, 0), qPrintable(where()));
     }
 
     // A seek that reached libVLC shows in its log before a later one does.
