@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -198,34 +199,44 @@ protected:
             contentView->mapRectToScene(QRectF(0, 0, contentView->width(), contentView->height()));
         return all.adjusted(0, 30, 0, 0);
     }
-    // Tiles that show at least a part of their thumbnail in the pane.
+    // The tile of file `index` in [nearFirst, nearEnd). The scene makes the
+    // tiles of that range in the same turn as it sets the range, so a tile
+    // missing there (a delegate that failed to build) or showing another file
+    // (a row left out) is a fault. Thrown, not returned: it is asked inside
+    // waits too, and the test must end at once with a message naming it.
+    QQuickItem* nearTile(int index) const {
+        QQuickItem* item = tile(index);
+        const std::string file = "file " + std::to_string(index) + ", near the view [" +
+                                 std::to_string(nearFirst()) + ", " + std::to_string(nearEnd()) +
+                                 "),";
+        if (!item) throw std::runtime_error(file + " has no tile");
+        const std::string shown = item->property("fileId").toString().toStdString();
+        if (shown != "file-" + std::to_string(index))
+            throw std::runtime_error(file + " has the tile of " + shown);
+        return item;
+    }
+    // Tiles that show at least a part of their thumbnail in the pane. Every
+    // tile near the view is looked at, so that one missing below the pane
+    // fails too.
     std::vector<int> tilesOnScreen() const {
         std::vector<int> shown;
         const QRectF area = pane();
-        for (int i = nearFirst(); i < nearEnd(); ++i) {
-            QQuickItem* item = tile(i);
-            if (!item) continue;  // its tile is still being made
-            const QRectF box = item->mapRectToScene(QRectF(0, 0, 190, 118));
-            if (box.intersects(area))
+        for (int i = nearFirst(); i < nearEnd(); ++i)
+            if (nearTile(i)->mapRectToScene(QRectF(0, 0, 190, 118)).intersects(area))
                 shown.push_back(i);
-            else if (box.top() > area.bottom())
-                break;
-        }
         return shown;
     }
     // Of those, the tiles whose thumbnail's centre is in the pane.
     std::vector<int> centresOnScreen() const {
         std::vector<int> shown;
-        for (int i : tilesOnScreen()) {
-            QQuickItem* item = tile(i);
-            if (item && pane().contains(item->mapToScene(QPointF(95, 59)))) shown.push_back(i);
-        }
+        for (int i : tilesOnScreen())
+            if (pane().contains(nearTile(i)->mapToScene(QPointF(95, 59)))) shown.push_back(i);
         return shown;
     }
     // No tile near the view is still loading its thumbnail.
     bool nearThumbnailsSettled() const {
         for (int i = nearFirst(); i < nearEnd(); ++i) {
-            QQuickItem* thumbnail = part(i, "thumbnail");
+            QQuickItem* thumbnail = scene.item(nearTile(i), "thumbnail");
             if (thumbnail && thumbnail->property("status").toInt() == 2) return false;
         }
         return true;
