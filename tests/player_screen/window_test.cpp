@@ -23,6 +23,11 @@ const QString kCantPlay = QStringLiteral("Can't play this video! ");
 
 bool playing(QmlAvPlayerProxy* player) { return player->state() == QmlAvPlayerProxy::Playing; }
 
+// "x,y wxh", for failure messages.
+QString text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -66,6 +71,18 @@ private:
     bool waitForHeight(int height) {
         return waitFor(
             [&] { return m_h->reportedGeometry().height() == height && windowHeight() == height; });
+    }
+
+    // The window manager has answered every request of ours (a move and a
+    // resize are answered apart, in order, so the reported frame is the one
+    // Qt asked for last only once both are in) and `done` holds for that
+    // frame; `seen`: the last frame reported.
+    template <typename Done>
+    bool waitForSettledFrame(Done done, QRect& seen) {
+        return waitFor([&] {
+            seen = m_h->reportedFrameGeometry();
+            return seen == m_h->view().frameGeometry() && done(seen);
+        });
     }
 
     // Qt reports the new state at once; the window manager applies it later,
@@ -190,25 +207,16 @@ private slots:
             top = available.bottom() + 1 - height - frameHeight;
         const QRect expected(0, top, 1100 + frame.left() + frame.right(), height + frameHeight);
         QRect seen;
-        QVERIFY2(waitFor([&] {
-                     seen = m_h->reportedFrameGeometry();
-                     return seen == expected && window.frameGeometry() == expected;
-                 }),
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
-                                .arg(seen.x())
-                                .arg(seen.y())
-                                .arg(seen.width())
-                                .arg(seen.height())
-                                .arg(available.x())
-                                .arg(available.y())
-                                .arg(available.width())
-                                .arg(available.height())));
+        QVERIFY2(waitForSettledFrame([&](const QRect& frame) { return frame == expected; }, seen),
+                 qPrintable("frame " + text(seen) + " in " + text(available)));
         QVERIFY(available.contains(seen));
 
         // Closing gives the height back and leaves the window where it is.
         m_h->callScreen("stopPlayingMedia");
-        QVERIFY(waitForHeight(600));
-        QCOMPARE(m_h->reportedFrameGeometry().top(), top);
+        QVERIFY2(waitForSettledFrame(
+                     [&](const QRect& frame) { return frame.height() == 600 + frameHeight; }, seen),
+                 qPrintable("frame " + text(seen)));
+        QCOMPARE(seen.top(), top);
     }
 
     void closingUndoesAResizeMadeWhilePlaying() {
