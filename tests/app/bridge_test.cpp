@@ -468,28 +468,83 @@ TEST_F(BridgeTest, AReportMadeOnTheGuiThreadSupersedesTheOneWaitingFromAnother) 
 }
 
 // Reports seen by a handler installed in the bridge's place, with the thread
-// each came on.
-struct CallbackProbe {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::thread::id guiThread;
-    std::vector<std::string> discoveryServerLists;  // -- guarded by lock
-    bool released = false;                          // -- guarded by lock
-    bool forwarded = false;                         // -- guarded by lock
-    bool discoveryCameWhileHeld = false;            // -- GUI thread only
+// each came on. The handler is installed while the probe lives: however the
+// test ends, at a failed ASSERT too, the bridge's handler is put back, a
+// report the handler holds is let go, and the probe goes only once no report
+// is inside the handler any more.
+class CallbackProbe {
+public:
+    using Handler = void (*)(CallbackProbe& probe, const char* servers, const char* manual);
+    explicit CallbackProbe(Handler handler);
+    ~CallbackProbe();
 
     template <typename Condition>
     bool waitUntil(Condition condition) {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, kovra::test::patience, condition);
     }
+
+    const Handler handler;
+    const std::thread::id guiThread = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> discoveryServerLists;  // -- guarded by lock
+    bool released = false;                          // -- guarded by lock
+    bool forwarded = false;                         // -- guarded by lock
+    int reportsInside = 0;                          // -- guarded by lock
+    bool discoveryCameWhileHeld = false;            // -- GUI thread only
 };
-CallbackProbe* callbackProbe = nullptr;
+
+std::mutex installedProbeLock;
+CallbackProbe* installedProbe = nullptr;  // -- guarded by installedProbeLock
+
+// The core's handler while a probe is installed: passes each report to the
+// probe's handler, or to the bridge once the probe is going. The probe is
+// taken and counted in one step, so it cannot go between the two.
+void throughInstalledProbe(const char* servers, const char* manual) {
+    CallbackProbe* probe = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(installedProbeLock);
+        if (installedProbe) {
+            probe = installedProbe;
+            std::lock_guard<std::mutex> counted(probe->lock);
+            ++probe->reportsInside;
+        }
+    }
+    if (!probe) {
+        refreshServerListCallback(servers, manual);
+        return;
+    }
+    probe->handler(*probe, servers, manual);
+    std::lock_guard<std::mutex> guard(probe->lock);
+    --probe->reportsInside;
+    probe->changed.notify_all();
+}
+
+CallbackProbe::CallbackProbe(Handler handler) : handler(handler) {
+    std::lock_guard<std::mutex> guard(installedProbeLock);
+    installedProbe = this;
+    SignalHandler_SetRefreshServerListCallback(throughInstalledProbe);
+}
+
+CallbackProbe::~CallbackProbe() {
+    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
+    {
+        std::lock_guard<std::mutex> guard(installedProbeLock);
+        installedProbe = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+    }
+    EXPECT_TRUE(waitUntil([&] { return reportsInside == 0; }))
+        << "a report is still inside the probe's handler";
+}
 
 // On the GUI thread, asks for an announcement and holds the report there
 // until the discovery thread's report of it has come; records the latter.
-void handlerWaitingForDiscovery(const char* servers, const char*) {
-    CallbackProbe& probe = *callbackProbe;
+void handlerWaitingForDiscovery(CallbackProbe& probe, const char* servers, const char*) {
     if (std::this_thread::get_id() != probe.guiThread) {
         std::lock_guard<std::mutex> guard(probe.lock);
         probe.discoveryServerLists.push_back(servers);
@@ -505,13 +560,8 @@ void handlerWaitingForDiscovery(const char* servers, const char*) {
 // A handler that takes long on the GUI thread (a password check over HTTP can
 // take seconds) holds no report of the discovery thread back.
 TEST_F(BridgeTest, DiscoveryReportsWhileAHandlerOnTheGuiThreadRuns) {
-    CallbackProbe probe;
-    probe.guiThread = std::this_thread::get_id();
-    callbackProbe = &probe;
-    SignalHandler_SetRefreshServerListCallback(handlerWaitingForDiscovery);
+    CallbackProbe probe(handlerWaitingForDiscovery);
     callbackSignalHandlerAppendManuallyAddedServer("10.9.9.8", 80);
-    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
-    callbackProbe = nullptr;
     ASSERT_TRUE(probe.discoveryCameWhileHeld);
     std::lock_guard<std::mutex> guard(probe.lock);
     EXPECT_NE(probe.discoveryServerLists[0].find("srv-7"), std::string::npos);
@@ -519,8 +569,7 @@ TEST_F(BridgeTest, DiscoveryReportsWhileAHandlerOnTheGuiThreadRuns) {
 
 // Passes reports to the bridge; one of the discovery thread only after the
 // test has released it, as a thread preempted there would.
-void lingeringForwarder(const char* servers, const char* manual) {
-    CallbackProbe& probe = *callbackProbe;
+void lingeringForwarder(CallbackProbe& probe, const char* servers, const char* manual) {
     if (std::this_thread::get_id() == probe.guiThread) {
         refreshServerListCallback(servers, manual);
         return;
@@ -540,10 +589,7 @@ void lingeringForwarder(const char* servers, const char* manual) {
 // The discovery thread's report, built before a manual add but reaching the
 // bridge after it, is older than what the scene has: it is dropped.
 TEST_F(BridgeTest, AnOlderReportReachingTheBridgeLastIsDropped) {
-    CallbackProbe probe;
-    probe.guiThread = std::this_thread::get_id();
-    callbackProbe = &probe;
-    SignalHandler_SetRefreshServerListCallback(lingeringForwarder);
+    CallbackProbe probe(lingeringForwarder);
     QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
     const uint16_t port = qEnvironmentVariableIntValue("KOVRA_DISCOVERY_PORT");
     ASSERT_TRUE(kovra::test::sendDatagram(port, R"({"id":"srv-1","ip":"127.0.0.1","port":1})"));
@@ -559,8 +605,6 @@ TEST_F(BridgeTest, AnOlderReportReachingTheBridgeLastIsDropped) {
     }
     ASSERT_TRUE(probe.waitUntil([&] { return probe.forwarded; }));
     runEventsPastThePendingDelivery();
-    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
-    callbackProbe = nullptr;
     for (int i = 0; i < spy.count(); ++i)
         EXPECT_TRUE(spy[i][1].toString().contains("10.9.9.9")) << i;
 }
@@ -568,8 +612,7 @@ TEST_F(BridgeTest, AnOlderReportReachingTheBridgeLastIsDropped) {
 // On the GUI thread, asks for an announcement and passes its own report to
 // the bridge only once the discovery thread's newer report of it waits
 // there; the discovery thread's reports pass at once.
-void forwarderOvertakenByDiscovery(const char* servers, const char* manual) {
-    CallbackProbe& probe = *callbackProbe;
+void forwarderOvertakenByDiscovery(CallbackProbe& probe, const char* servers, const char* manual) {
     if (std::this_thread::get_id() != probe.guiThread) {
         refreshServerListCallback(servers, manual);
         std::lock_guard<std::mutex> guard(probe.lock);
@@ -587,14 +630,9 @@ void forwarderOvertakenByDiscovery(const char* servers, const char* manual) {
 // thread that waits and is newer than it still follows: the scene ends on the
 // newest lists.
 TEST_F(BridgeTest, ANewerWaitingReportFollowsOneMadeOnTheGuiThread) {
-    CallbackProbe probe;
-    probe.guiThread = std::this_thread::get_id();
-    callbackProbe = &probe;
-    SignalHandler_SetRefreshServerListCallback(forwarderOvertakenByDiscovery);
+    CallbackProbe probe(forwarderOvertakenByDiscovery);
     QSignalSpy spy(bridge, &SignalHandler::refreshServerList);
     bridge->appendManuallyAddedServer("10.9.9.7", 80);
-    SignalHandler_SetRefreshServerListCallback(refreshServerListCallback);
-    callbackProbe = nullptr;
     ASSERT_TRUE(probe.discoveryCameWhileHeld);
     ASSERT_EQ(spy.count(), 1);  // no event processing
     EXPECT_TRUE(spy.last()[1].toString().contains("10.9.9.7"));
