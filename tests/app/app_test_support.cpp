@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "x_windows.h"
+
 namespace kovra::apptest {
 
 namespace {
@@ -130,28 +132,11 @@ IsolatedDisplay::~IsolatedDisplay() {
 
 QString IsolatedDisplay::run(const QString& tool, const QStringList& arguments, int* exitCode,
                              bool* xError) const {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    p.setProcessEnvironment(env);
-    p.start(tool, arguments);
-    p.waitForFinished(static_cast<int>(patience.count()));
-    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    if (xError) *xError = p.readAllStandardError().contains("X Error");
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return kovra::test::runXTool(tool, arguments, display, exitCode, xError);
 }
 
 QString IsolatedDisplay::visibleWindowOf(qint64 pid) const {
-    // A search walking the windows ends at an X error, finding nothing,
-    // whenever a window goes meanwhile: it is asked again.
-    QString found;
-    waitFor([&] {
-        bool xError = false;
-        found = run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, nullptr,
-                    &xError);
-        return !xError;
-    });
-    const QStringList ids = found.split('\n', Qt::SkipEmptyParts);
+    const QStringList ids = kovra::test::visibleWindowsOf(pid, display);
     return ids.isEmpty() ? QString() : ids.last();
 }
 

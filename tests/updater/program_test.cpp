@@ -12,11 +12,13 @@
 #include "private_locations.h"
 #include "test_media_server.h"
 #include "updater_test_support.h"
+#include "x_windows.h"
 
 using kovra::test::kTimeoutMs;
 using kovra::test::manifestJson;
 using kovra::test::manifestPath;
 using kovra::test::patience;
+using kovra::test::runXTool;
 using kovra::test::TestMediaServer;
 using kovra::test::waitFor;
 
@@ -26,36 +28,15 @@ namespace {
 // twice as long again on a failure.)
 constexpr std::chrono::milliseconds kWindowPoll{100};
 
-// Runs xdotool: its standard output, and false when it ended at an X error
-// (it then writes nothing more).
-bool xdotool(const QStringList& arguments, QString& output) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = process.waitForFinished(kTimeoutMs);
-    output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    return finished && !process.readAllStandardError().contains("X Error");
-}
-
 // The visible windows of `pid`: (title, id) sorted by title. The titles are
 // read as UTF-8 (_NET_WM_NAME): "search --name" reads the Latin-1 WM_NAME,
 // where a Chinese title does not match. An untitled window shows the
-// application's name. A search walking the windows meets an X error whenever
-// a window of another client goes meanwhile, as happens all the time on the
-// shared display, and finds nothing: it is asked again.
+// application's name.
 using WindowList = QList<QPair<QString, QString>>;
-WindowList visibleWindowsOf(qint64 pid) {
-    QString found;
-    waitFor(
-        [&] {
-            return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}, found);
-        },
-        patience, kWindowPoll);
+WindowList titledWindowsOf(qint64 pid) {
     WindowList windows;
-    for (const QString& id : found.split('\n', Qt::SkipEmptyParts)) {
-        QString title;
-        xdotool({"getwindowname", id}, title);
-        windows << qMakePair(title, id);
-    }
+    for (const QString& id : kovra::test::visibleWindowsOf(pid))
+        windows << qMakePair(runXTool("xdotool", {"getwindowname", id}).trimmed(), id);
     std::sort(windows.begin(), windows.end());
     return windows;
 }
@@ -137,7 +118,7 @@ private slots:
         WindowList windows;
         QVERIFY2(
             waitFor(
-                [&] { return titles(windows = visibleWindowsOf(program.pid())).contains(title); },
+                [&] { return titles(windows = titledWindowsOf(program.pid())).contains(title); },
                 patience, kWindowPoll),
             qPrintable(titles(windows).join(" | ")));
         QCOMPARE(titles(windows), (QStringList{QStringLiteral("Kovra Media Player"), title}));
@@ -174,12 +155,12 @@ private slots:
         const QStringList mainOnly{QStringLiteral("Kovra Media Player")};
         QStringList shown;
         QVERIFY2(
-            waitFor([&] { return (shown = titles(visibleWindowsOf(program.pid()))) == mainOnly; },
+            waitFor([&] { return (shown = titles(titledWindowsOf(program.pid()))) == mainOnly; },
                     patience, kWindowPoll),
             qPrintable(shown.join(" | ")));
         QElapsedTimer look;
         look.start();
-        while (look.elapsed() < 3000) QCOMPARE(titles(visibleWindowsOf(program.pid())), mainOnly);
+        while (look.elapsed() < 3000) QCOMPARE(titles(titledWindowsOf(program.pid())), mainOnly);
         QVERIFY2(program.running(), program.howItEnded().constData());
     }
 };
