@@ -76,10 +76,13 @@ bool rowShows(const QImage& image, int top, int first, int perRow) {
 }
 
 // Whether every row in the window shows its pictures, with the view at the
-// folder's top.
-bool topRowsShow(const QImage& image, int perRow) {
-    for (int row = 0; kTilesTop + row * kTileStep < image.height(); ++row)
-        if (!rowShows(image, kTilesTop + row * kTileStep, row * perRow, perRow)) return false;
+// folder's top; `firstTwoSwapped` for a listing that has the second row's
+// files first.
+bool topRowsShow(const QImage& image, int perRow, bool firstTwoSwapped = false) {
+    for (int row = 0; kTilesTop + row * kTileStep < image.height(); ++row) {
+        const int listed = firstTwoSwapped && row < 2 ? 1 - row : row;
+        if (!rowShows(image, kTilesTop + row * kTileStep, listed * perRow, perRow)) return false;
+    }
     return true;
 }
 
@@ -287,20 +290,25 @@ TEST_F(Program, BigFolderAsksOnlyForThumbnailsNearTheViewAndOnlyOnce) {
     }));
     keep(program.grab(), "big-folder-down");
 
-    // Opened again: the pane keeps its scroll position, so back to the top
-    // with the wheel. Every tile near the view is in the cache: the
-    // pictures on screen show without asking.
+    // Opened again, and back to the top with the wheel: the pane keeps its
+    // scroll position until the listing is shown, which empties the file
+    // area for a moment and so takes the view to the top. Every tile near
+    // the top is in the cache: the pictures on screen show without asking.
+    // This listing has the same files with the first two rows swapped, so
+    // the screen tells when it is shown: one shown while the view goes down
+    // again would bring its tiles back at the top.
+    std::vector<nlohmann::json> swapped = files;
+    std::swap_ranges(swapped.begin(), swapped.begin() + perRow, swapped.begin() + perRow);
+    server.setListing("/big", 200, listing(swapped));
     const size_t before = askedFiles(server).size();
     program.click(100, 40 + 24);
-    // Its listing answered before the wheel turns: a listing shown while the
-    // view goes down again would bring its tiles back at the top.
     ASSERT_TRUE(waitFor([&] { return listingAsked(server, "%2Fbig", 2); }))
         << sawThen(program, server, "big-folder-not-asked-again");
-    ASSERT_TRUE(server.waitForRunningAtMost(0, patience));
     program.moveTo(600, 300);
     run("xdotool", {"click", "--repeat", "80", "--delay", "30", "4"});
     program.moveTo(1000, 500);
-    ASSERT_TRUE(waitFor([&] { return topRowsShow(program.grab(), perRow); }));
+    ASSERT_TRUE(waitFor([&] { return topRowsShow(program.grab(), perRow, true); }))
+        << sawThen(program, server, "big-folder-not-shown-again");
     keep(program.grab(), "big-folder-again");
     // A request the tiles at the top would have made is in once the server
     // has seen one for a stretch of the folder the view never came near:
