@@ -165,10 +165,10 @@ private slots:
         // the switch to its input thread and then moves the chapter by one
         // from the caller's thread. Under load the input thread has already
         // switched and set the chapter, so it is moved once more and reads
-        // one too far until playing reaches the next chapter.
-        auto steps = [&](void (QmlAvInput::*step)(), int chapter) {
-            const int before = changes.reported().size();
-            (p.input.*step)();
+        // one too far until playing reaches the next chapter. A chapter is
+        // reached once all reported since `before` name it and playing goes
+        // on in it.
+        auto reportedSince = [&](int before, int chapter) {
             return playsIn(chapter, [&] {
                 const QList<int> since = changes.reported().mid(before);
                 return !since.isEmpty() &&
@@ -180,8 +180,25 @@ private slots:
         QVERIFY2(written(2), qPrintable(where()));
         QVERIFY(p.input.setProperty("chapter", 0));
         QVERIFY2(written(0), qPrintable(where()));
-        QVERIFY2(steps(&QmlAvInput::nextChapter, 1), qPrintable(where()));
-        QVERIFY2(steps(&QmlAvInput::prevChapter, 0), qPrintable(where()));
+        int before = changes.reported().size();
+        p.input.nextChapter();
+        QVERIFY2(reportedSince(before, 1), qPrintable(where()));
+
+        // libVLC steps back only within the first seconds of play in a
+        // chapter; later it starts the same chapter again. Paused half a
+        // second into chapter 1, play stays there however long this thread
+        // is held off before the step. The seek reports chapter 1 itself, so
+        // the step's reports are counted from after that one.
+        p.playlist.pause();
+        QTRY_COMPARE_WITH_TIMEOUT(p.state(), libvlc_Paused, kTimeoutMs);
+        before = changes.reported().size();
+        p.input.setTime(chapterLength + 500);
+        QTRY_VERIFY2_WITH_TIMEOUT(changes.reported().mid(before) == QList<int>{1},
+                                  qPrintable(where()), kTimeoutMs);
+        before = changes.reported().size();
+        p.input.prevChapter();
+        p.playlist.play();
+        QVERIFY2(reportedSince(before, 0), qPrintable(where()));
     }
 
     // A seek that reached libVLC shows in its log before a later one does.
